@@ -514,4 +514,6 @@ void GraphAxis::ScaleTextHeight(double factor) {
     for (GraphText* text : {valueText, fitText}) {
         if (text != nullptr && text->autosize()) text->SetFontHeight(int16_t(int(text->font().lfHeight * factor + 0.5)));
     }
+    // The labels are measured again at their new size.
+    fitWidth = fitHeight = 0;
 }

@@ -204,6 +204,8 @@ public:
     int16_t fitEvery = 1;
     int16_t fitMode = 0;
     int16_t fitFloor = 0;  // the smallest height the tick text may take (pixels)
+    // The widest and highest label as the plan measured them (0 unplanned).
+    int32_t fitWidth = 0, fitHeight = 0;
     GraphText* fitText = nullptr;
     // The text the tick labels are drawn with.
     GraphText* LabelText() const { return fitText != nullptr ? fitText : valueText; }

@@ -536,8 +536,14 @@ void AxisDrawer::ScaleLoop() {
 void AxisDrawer::Draw() {
     if (axis_->primaryLine == 5 || axis_->kind == graphAxisIdSeries) return;
     AxisLines();
-    HDC dc = list_->reference() != nullptr ? list_->reference() : list_->drawing();
-    axis_->MeasureLabels(dc, &maxWidth_, &maxHeight_);
+    // The labels' extents as the layout measured them for its plan.
+    if (axis_->fitWidth > 0 || axis_->fitHeight > 0) {
+        maxWidth_ = axis_->fitWidth;
+        maxHeight_ = axis_->fitHeight;
+    } else {
+        HDC dc = list_->reference() != nullptr ? list_->reference() : list_->drawing();
+        axis_->MeasureLabels(dc, &maxWidth_, &maxHeight_);
+    }
     Rotation();
     if (axis_->IsScaleAxis()) ScaleLoop();
     else CategoryLoop();

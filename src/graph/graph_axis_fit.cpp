@@ -109,6 +109,7 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
     if (!again) {
         axis->fitEvery = 1;
         axis->fitMode = 0;
+        axis->fitWidth = axis->fitHeight = 0;
         HeapDelete(axis->fitText);
         axis->fitText = nullptr;
         const int start = std::abs(int(axis->valueText->font().lfHeight));
@@ -121,8 +122,20 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
     if (axis->primaryLine == 5 || dc == nullptr) return 0;
     const int ticks = axis->majorTicLength * 3 / 2;
     GraphText* text = axis->LabelText();
+    // The widest and the highest label (measured once a plan, walking every
+    // label through the text report; a second plan starts from the first's).
     int w = 0, h = 0;
-    axis->MeasureLabels(dc, &w, &h);
+    if (again && (axis->fitWidth > 0 || axis->fitHeight > 0)) {
+        w = axis->fitWidth;
+        h = axis->fitHeight;
+    } else {
+        axis->MeasureLabels(dc, &w, &h);
+    }
+    auto keep = [axis](int width, int height) {
+        axis->fitWidth = width;
+        axis->fitHeight = height;
+    };
+    keep(w, h);
     if (w <= 0 && h <= 0) return ticks;
     auto along = [&] { return horizontal ? w : h; };
     auto across = [&] { return horizontal ? h : w; };
@@ -141,12 +154,12 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
         double factor = 1.0;
         if (!fitsAlong() && along() > 0) factor = std::min(factor, (span - GapOf(text)) / along());
         if (across() > cap && across() > 0) factor = std::min(factor, double(cap) / across());
-        int next = std::max(floor, int(start * factor));
-        for (int tries = 0; tries < 4 && next < std::abs(int(height)); ++tries) {
+        // Text widths follow the height closely enough to pick it at once.
+        const int next = std::max(floor, int(start * factor));
+        if (next < start) {
             height = LONG(sign * next);
             axis->MeasureLabels(dc, &w, &h);
-            if (fitsAlong() && across() <= cap) break;
-            next = std::max(floor, std::abs(int(height)) - 1);
+            keep(w, h);
         }
     }
     int depth = std::min(across(), cap);
@@ -169,6 +182,7 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
                 turned->NormalizeEscapement();
                 axis->fitMode = 2;
                 axis->fitEvery = user > 0 ? user : EveryFor(h, gap, pitch);
+                keep(h, w);
                 return w + ticks;
             }
         }

@@ -19,6 +19,9 @@
 
 namespace {
 
+// The longest tick label text measured.
+constexpr int kLabelCapacity = 1024;
+
 // A value within 0.0000015 of a multiple of 0.001 becomes that multiple.
 double Snap(double x) {
     double e = std::floor(x * 10000000.0) * 0.0001;
@@ -174,10 +177,14 @@ int GraphAxis::MeasureLabels(HDC dc, int* width, int* height) {
         return 0;
     }
     bool upward = true;
+    // Every label is drawn with the same text: its font is set up once.
+    const GraphTextMeasurer measurer(LabelText(), dc);
     for (;;) {
         GraphValue* shown = labelCursor;
         int w = 0, h = 0;
-        if (shown != nullptr && shown->MeasureText(dc, &w, &h) == 0) {
+        char16_t text[kLabelCapacity] = {};
+        if (shown != nullptr && shown->Format(text, kLabelCapacity, nullptr) != nullptr &&
+            measurer.RotatedExtent(text, &w, &h) == 0) {
             if (w > *width) *width = w;
             if (h > *height) *height = h;
         }

@@ -1,6 +1,7 @@
 #include "graph/graph_text.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -349,17 +350,12 @@ int GraphText::LineHeight(HDC dc) const {
     return tm.tmHeight + tm.tmExternalLeading;
 }
 
-int GraphText::MeasureTextExtent(HDC dc, const char16_t* text, int* width, int* height) const {
-    *width = 0;
-    *height = 0;
-    const std::u16string expanded = Expanded(text);
-    if (expanded.empty()) return 1;
-    SelectedFont font(dc, CreateFont(false));
-    if (!font.ok()) return -1;
-    TEXTMETRICW tm{};
-    GetTextMetricsW(dc, &tm);
-    CharWidths widths(dc);
-    if (!widths.ok()) return -2;
+namespace {
+
+// The extent of expanded text in the font selected into the context whose
+// metrics and widths are given.
+void LinesExtent(const std::u16string& expanded, const TEXTMETRICW& tm, const CharWidths& widths, int* width,
+                 int* height) {
     int lines = 1;
     int line = 0;
     for (size_t i = 0; i < expanded.size();) {
@@ -377,6 +373,71 @@ int GraphText::MeasureTextExtent(HDC dc, const char16_t* text, int* width, int* 
     }
     *width = std::max(*width, line);
     *height = (tm.tmHeight + tm.tmExternalLeading) * lines;
+}
+
+// An extent turned by an escapement (tenths of a degree, 0..3599).
+void Turned(int escapement, int w, int h, int* width, int* height) {
+    const int e = escapement;
+    if (e == 0 || e == 1800) {
+        *width = w;
+        *height = h;
+    } else if (e == 900 || e == 2700) {
+        *width = h;
+        *height = w;
+    } else {
+        const double a = e / 10.0 * kDegree;
+        const double b = a + 90.0 * kDegree;
+        *width = int(std::fabs(w * std::cos(a)) + 0.5) + int(std::fabs(h * std::cos(b)) + 0.5);
+        *height = int(std::fabs(w * std::sin(a)) + 0.5) + int(std::fabs(h * std::sin(b)) + 0.5);
+    }
+}
+
+}  // namespace
+
+int GraphText::MeasureTextExtent(HDC dc, const char16_t* text, int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    const std::u16string expanded = Expanded(text);
+    if (expanded.empty()) return 1;
+    SelectedFont font(dc, CreateFont(false));
+    if (!font.ok()) return -1;
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    CharWidths widths(dc);
+    if (!widths.ok()) return -2;
+    LinesExtent(expanded, tm, widths, width, height);
+    return 0;
+}
+
+struct GraphTextMeasurer::Parts {
+    Parts(HDC context, HFONT font) : dc(context), selected(context, font), widths(context) {
+        GetTextMetricsW(context, &tm);
+    }
+    HDC dc;
+    SelectedFont selected;
+    CharWidths widths;
+    TEXTMETRICW tm{};
+};
+
+GraphTextMeasurer::GraphTextMeasurer(GraphText* text, HDC dc) : text_(text) {
+    if (text_ == nullptr || dc == nullptr) return;
+    text_->NormalizeEscapement();
+    escapement_ = text_->font().lfEscapement;
+    parts_ = std::make_unique<Parts>(dc, text_->CreateFont(false));
+    if (!parts_->selected.ok() || !parts_->widths.ok()) parts_.reset();
+}
+
+GraphTextMeasurer::~GraphTextMeasurer() = default;
+
+int GraphTextMeasurer::RotatedExtent(const char16_t* text, int* width, int* height) const {
+    *width = 0;
+    *height = 0;
+    if (parts_ == nullptr) return -1;
+    const std::u16string expanded = Expanded(text);
+    if (expanded.empty()) return 1;
+    int w = 0, h = 0;
+    LinesExtent(expanded, parts_->tm, parts_->widths, &w, &h);
+    Turned(escapement_, w, h, width, height);
     return 0;
 }
 
@@ -395,19 +456,7 @@ int GraphText::RotatedExtent(HDC dc, const char16_t* text, int* width, int* heig
         return measured;
     }
     NormalizeEscapement();
-    const int e = font_.lfEscapement;
-    if (e == 0 || e == 1800) {
-        *width = w;
-        *height = h;
-    } else if (e == 900 || e == 2700) {
-        *width = h;
-        *height = w;
-    } else {
-        const double a = e / 10.0 * kDegree;
-        const double b = a + 90.0 * kDegree;
-        *width = int(std::fabs(w * std::cos(a)) + 0.5) + int(std::fabs(h * std::cos(b)) + 0.5);
-        *height = int(std::fabs(w * std::sin(a)) + 0.5) + int(std::fabs(h * std::sin(b)) + 0.5);
-    }
+    Turned(font_.lfEscapement, w, h, width, height);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "graph/graph_attributes.h"
@@ -147,6 +148,26 @@ private:
     HeapString expression_{place()};
     char16_t* compiled_ = nullptr;
     uint32_t formatColor_ = 0;
+};
+
+// Measures many texts of one text object on one device context (the tick
+// labels of an axis): its font is selected once, its character widths read
+// once, for as long as the measurer lives.
+class GraphTextMeasurer {
+public:
+    GraphTextMeasurer(GraphText* text, HDC dc);
+    ~GraphTextMeasurer();
+    GraphTextMeasurer(const GraphTextMeasurer&) = delete;
+    GraphTextMeasurer& operator=(const GraphTextMeasurer&) = delete;
+    // As GraphText::RotatedExtent: 0, 1 for an empty text, -1 without a
+    // font.
+    int RotatedExtent(const char16_t* text, int* width, int* height) const;
+
+private:
+    struct Parts;
+    GraphText* text_;
+    int escapement_ = 0;
+    std::unique_ptr<Parts> parts_;
 };
 
 // "~" escapes: ~ and one to three decimal digits, b, f or v, h and up to
