@@ -19,6 +19,7 @@
 #include "paint/print_manager.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
+#include "platform/win/draw_warm_up.h"
 #include "platform/win/gdi_config.h"
 
 namespace {
@@ -177,6 +178,8 @@ extern "C" int lvPrintReport(const char* source, size_t length, const char* data
         }
         PrintRequest request{target, destination, pageRange, copies};
         WarningCollector warnings;
+        // The pages are drawn once the rows are in.
+        lvwin::DrawWarmUp warmUp;
         int rc = RunRetrievedReport(source, length, database, argNames, argValues, argCount, PrintRetrieved, &request,
                                     message, capacity, line, column);
         if (rc == 0) CopyOut(warnings.Text(), message, capacity);

@@ -43,6 +43,7 @@
 #include "expression/match_pass.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "platform/win/draw_warm_up.h"
 #include "platform/win/window.h"
 #include "platform/win/winconst.h"
 
@@ -618,6 +619,8 @@ int RenderEntry(const char* source, size_t length, const char* database, const c
         }
         RenderRequest request{dir, zoom, writer, context, preview};
         WarningCollector warnings;
+        // The pages are drawn once the rows are in.
+        lvwin::DrawWarmUp warmUp;
         // The preview is the report window's own.
         int rc = RunRetrievedReport(source, length, database, argNames, argValues, argCount, RenderRetrieved, &request,
                                     message, capacity, line, column, preview);

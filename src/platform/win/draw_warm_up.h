@@ -1,0 +1,25 @@
+// Loading the drawing libraries and reading fontconfig's configuration take
+// a good part of a short command's time; a command that will draw once its
+// rows are retrieved (render, print) has both done on a thread of their own
+// while it retrieves.
+#pragma once
+
+#include <memory>
+
+namespace lvwin {
+
+// Starts the loading; the destructor waits for it to end. Where no thread
+// can be started the first drawing loads the libraries as it always does.
+class DrawWarmUp {
+public:
+    DrawWarmUp();
+    ~DrawWarmUp();
+    DrawWarmUp(const DrawWarmUp&) = delete;
+    DrawWarmUp& operator=(const DrawWarmUp&) = delete;
+
+private:
+    struct Worker;
+    std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace lvwin
