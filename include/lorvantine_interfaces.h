@@ -370,8 +370,15 @@ typedef struct lvSemanticFunctionsSlots {
      * else the default one). Print prints straight away (option 1 shows the
      * cancel dialog while it prints); PrintWithProxy and PrintSimple ask
      * the print dialog first (showDialog 1 also shows the cancel dialog).
-     * out: 0 printed; -1 the printer refused, the dialog or the job was
-     * cancelled, or the report is a nested child. */
+     * On Linux the library's own printer has no paper: its pages go to the
+     * report's print.filename as PDF (in a folder the [Lorvantine]
+     * PrintFolders setting lists), else to the print queue of the CUPS
+     * server the report's print.printername names, or the default queue, as
+     * PostScript once the document is complete; with neither the report is
+     * not printed (-1, and the reason as the report's message). out: 0
+     * printed; -1 not printed (no file or queue to print to, the printer
+     * refused, the dialog or the job was cancelled, or the report is a
+     * nested child). */
     int32_t (*Print)(lvSemanticFunctions* self, LXInstance* report, int32_t option, int32_t* out);
     int32_t (*PrintWithProxy)(lvSemanticFunctions* self, LXInstance* report, int32_t showDialog, int32_t* out);
     int32_t (*CancelPrint)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);           /* 80 */
