@@ -17,10 +17,19 @@ struct WarningCollector::Service final : shDiagnosticService {
 };
 
 WarningCollector::WarningCollector() : service_(std::make_unique<Service>()) {
-    previous_ = shSetService(shServiceDiagnostic, service_.get());
+    previous_ = shSetThreadDiagnosticService(service_.get());
 }
 
-WarningCollector::~WarningCollector() { shSetService(shServiceDiagnostic, previous_); }
+WarningCollector::~WarningCollector() {
+    shSetThreadDiagnosticService(previous_);
+    // The call this one served is part of an outer one: it hears them too.
+    if (previous_ != nullptr) {
+        for (const std::string& text : service_->texts) {
+            const std::u16string line = text16::FromUtf8(text);
+            previous_->ShowWarning(u"", line.c_str());
+        }
+    }
+}
 
 std::string WarningCollector::Text() const {
     std::string all;

@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 
-struct shService;
+struct shDiagnosticService;
 
-// While it lives, the host's diagnostic service is this collector's (active);
-// the service installed before comes back at its end.
+// While it lives, the warnings raised on the thread that made it are this
+// collector's (its diagnostic service is active), and no other thread's
+// call hears them; the thread's service before it comes back at its end.
+// Collectors on one thread nest (an inner one hands its warnings on to the
+// outer one at its end); each lives and dies on its own thread.
 class WarningCollector {
 public:
     WarningCollector();
@@ -23,5 +26,5 @@ public:
 private:
     struct Service;
     std::unique_ptr<Service> service_;
-    shService* previous_ = nullptr;
+    shDiagnosticService* previous_ = nullptr;
 };

@@ -209,4 +209,47 @@ TEST_F(Threads, TwoThreadsCompileRetrieveAndRenderTheirOwnReports) {
     EXPECT_EQ(failures[1], "");
 }
 
+// A report whose picture no folder of PictureFolders holds: compiling it
+// warns, naming the picture; "" gives a report without a picture.
+std::string PictureReport(const std::string& picture) {
+    std::string report = "release 10;\n"
+                         "table(column=(type=long name=id dbname=\"items.id\"))\n"
+                         "column(name=id band=detail id=1 x=\"0\" y=\"0\" height=\"16\" width=\"60\")\n";
+    if (!picture.empty())
+        report += "bitmap(band=detail name=p filename=\"" + picture + "\" x=\"70\" y=\"0\" height=\"16\" width=\"16\")\n";
+    return report;
+}
+
+// Checks the report over and over: every call must hear its own warning
+// (the picture's name) and no other thread's; without a picture, none.
+std::string Checks(const std::string& picture, const std::string& other, int count) {
+    const std::string source = PictureReport(picture);
+    std::string failures;
+    for (int i = 0; i < count && failures.size() < 2000; ++i) {
+        char message[512] = {};
+        int rc = lvCheckSource(source.data(), source.size(), message, sizeof message);
+        const std::string heard = message;
+        if (rc != 0) {
+            failures += "check " + std::to_string(i) + ": " + std::to_string(rc) + " " + heard + "\n";
+        } else if (picture.empty() ? !heard.empty()
+                                   : heard.find(picture) == std::string::npos || heard.find(other) != std::string::npos) {
+            failures += "check " + std::to_string(i) + " heard '" + heard + "'\n";
+        }
+    }
+    return failures;
+}
+
+TEST_F(Threads, EachCallHearsItsOwnWarnings) {
+    // Four threads at once, two of them warning, each about a picture of
+    // its own.
+    const int count = Rounds() * 2;
+    const std::string pictures[4] = {"/nowhere/first.png", "", "/nowhere/second.png", ""};
+    std::string failures[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] { failures[t] = Checks(pictures[t], pictures[(t + 2) % 4], count); });
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
+}
+
 }  // namespace

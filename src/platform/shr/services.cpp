@@ -6,6 +6,8 @@ namespace {
 
 constexpr int kServiceSlots = 32;
 std::atomic<shService*> g_services[kServiceSlots];
+// The warnings of the call a thread is in go to its own service.
+thread_local shDiagnosticService* t_diagnostics = nullptr;
 
 }  // namespace
 
@@ -19,7 +21,14 @@ shService* shGetService(int number) {
     return g_services[number].load();
 }
 
+shDiagnosticService* shSetThreadDiagnosticService(shDiagnosticService* service) {
+    shDiagnosticService* previous = t_diagnostics;
+    t_diagnostics = service;
+    return previous;
+}
+
 shDiagnosticService* shGetDiagnosticService() {
+    if (t_diagnostics != nullptr) return t_diagnostics;
     return dynamic_cast<shDiagnosticService*>(shGetService(shServiceDiagnostic));
 }
 

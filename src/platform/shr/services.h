@@ -28,13 +28,21 @@ shService* shSetService(int number, shService* service);
 // The service installed under the number, or null.
 shService* shGetService(int number);
 
-// Service 3 when the host installed it, else null.
+// The calling thread's own diagnostic service: while one is set, the
+// warnings raised on this thread go to it and never to the process's
+// service 3 or to another thread's. An entry that gathers the warnings of
+// its call sets it for the call and puts the previous one back (null: none)
+// when it returns. Returns the thread's previous one.
+shDiagnosticService* shSetThreadDiagnosticService(shDiagnosticService* service);
+
+// The calling thread's own diagnostic service when it set one, else
+// service 3 when the host installed it, else null.
 shDiagnosticService* shGetDiagnosticService();
 
-// True while service 3 is installed and its first operation answers a
-// positive value.
+// True while the thread's diagnostic service (shGetDiagnosticService) is
+// there and its first operation answers a positive value.
 bool shDiagnosticsActive();
 
-// Hands the caption and the text to the diagnostic service's warning sink;
-// without the service nothing is shown. Null texts are passed as empty ones.
+// Hands the caption and the text to the thread's diagnostic service's
+// warning sink (shGetDiagnosticService); without one nothing is shown. Null texts are passed as empty ones.
 void shReportWarning(const char16_t* caption, const char16_t* text);
