@@ -1,5 +1,9 @@
 #include "paint/print_cancel.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "core/center_dialog.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message.h"
@@ -7,15 +11,14 @@
 
 namespace {
 
-struct PrintState {
-    bool cancelled = false;
-    bool active = false;
-    HWND dialog = nullptr;
-};
+// The job the calling thread runs (null: none).
+thread_local PrintJobState* t_job = nullptr;
 
-PrintState& State() {
-    static PrintState state;
-    return state;
+// Every running job, for a cancel that names its report.
+std::mutex gJobsLock;
+std::vector<PrintJobState*>& Jobs() {
+    static auto* jobs = new std::vector<PrintJobState*>;  // kept for the process's life
+    return *jobs;
 }
 
 constexpr int kTextId = 146;
@@ -30,8 +33,10 @@ INT_PTR CancelDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
         shCenterDialog(dialog);
         return TRUE;
     case WM_COMMAND:
-        State().cancelled = true;
-        State().dialog = nullptr;
+        if (t_job != nullptr) {
+            t_job->SetCancelled(true);
+            t_job->dialog = nullptr;
+        }
         DestroyWindow(dialog);
         return TRUE;
     default:
@@ -41,10 +46,38 @@ INT_PTR CancelDialogProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
 
 }  // namespace
 
-bool PrintCancelled() { return State().cancelled; }
-void SetPrintCancelled(bool cancelled) { State().cancelled = cancelled; }
-bool PrintJobActive() { return State().active; }
-void SetPrintJobActive(bool active) { State().active = active; }
+PrintJobState::PrintJobState(LXInstance* instance) : instance_(instance), previous_(t_job) {
+    t_job = this;
+    std::lock_guard<std::mutex> hold(gJobsLock);
+    Jobs().push_back(this);
+}
+
+PrintJobState::~PrintJobState() {
+    t_job = previous_;
+    std::lock_guard<std::mutex> hold(gJobsLock);
+    std::vector<PrintJobState*>& jobs = Jobs();
+    jobs.erase(std::remove(jobs.begin(), jobs.end(), this), jobs.end());
+}
+
+bool PrintCancelled() { return t_job != nullptr && t_job->Cancelled(); }
+
+void SetPrintCancelled(bool cancelled) {
+    if (t_job != nullptr) t_job->SetCancelled(cancelled);
+}
+
+bool PrintJobActive() { return t_job != nullptr; }
+
+bool CancelPrintJobOf(const LXInstance* instance) {
+    if (instance == nullptr) return false;
+    std::lock_guard<std::mutex> hold(gJobsLock);
+    bool found = false;
+    for (PrintJobState* job : Jobs()) {
+        if (job->Instance() != instance) continue;
+        job->SetCancelled(true);
+        found = true;
+    }
+    return found;
+}
 
 HWND CreatePrintCancelDialog(HWND owner, const std::u16string& caption) {
     lvDialogTemplate tpl;
@@ -52,13 +85,14 @@ HWND CreatePrintCancelDialog(HWND owner, const std::u16string& caption) {
     tpl.rect = RECT{40, 40, 40 + 220, 40 + 40};
     tpl.AddItem(u"STATIC", u"", kTextId, SS_CENTER, RECT{55, 6, 55 + 120, 6 + 12});
     tpl.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{94, 22, 94 + 32, 22 + 14});
+    if (t_job == nullptr) return nullptr;
     HWND dialog = lvCreateDialogTemplate(tpl, owner, CancelDialogProc, reinterpret_cast<LPARAM>(caption.c_str()));
-    State().dialog = dialog;
+    t_job->dialog = dialog;
     return dialog;
 }
 
 HWND PrintCancelDialog() {
-    HWND dialog = State().dialog;
+    HWND dialog = t_job != nullptr ? t_job->dialog : nullptr;
     return dialog != nullptr && IsWindow(dialog) ? dialog : nullptr;
 }
 
@@ -68,14 +102,14 @@ void SetPrintCancelText(const std::u16string& text) {
 
 void DestroyPrintCancelDialog() {
     if (HWND dialog = PrintCancelDialog()) DestroyWindow(dialog);
-    State().dialog = nullptr;
+    if (t_job != nullptr) t_job->dialog = nullptr;
 }
 
 void PumpPrintMessages(bool justOne) {
     MSG msg;
-    for (int n = 0; n < kPumpLimit && !State().cancelled && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
+    for (int n = 0; n < kPumpLimit && !PrintCancelled() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++n) {
         if (msg.message == WM_QUIT) {
-            State().cancelled = true;
+            SetPrintCancelled(true);
             PostQuitMessage(int(msg.wParam));
             break;
         }

@@ -1,21 +1,50 @@
-// The process's print state: one print job at a time, its cancel flag and
-// its modeless cancel dialog (dialog 6), and the message pump that keeps
-// the host's windows alive between pages.
+// The state of each print job: its cancel flag and its modeless cancel
+// dialog (dialog 6), and the message pump that keeps the host's windows
+// alive between pages. Threads print at the same time, each job with its
+// own state; a thread runs one job at a time.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "platform/win/types.h"
 
-// The process-wide cancel flag and whether a job runs.
+struct LXInstance;
+
+// One job's state, made by the job for its run: while it lives it is the
+// job of the thread that made it, which the painter, the pump and the
+// cancel dialog of that thread ask; a cancel for its report reaches it
+// from any thread.
+class PrintJobState {
+public:
+    explicit PrintJobState(LXInstance* instance);
+    ~PrintJobState();
+    PrintJobState(const PrintJobState&) = delete;
+    PrintJobState& operator=(const PrintJobState&) = delete;
+
+    LXInstance* Instance() const { return instance_; }
+    bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    void SetCancelled(bool cancelled) { cancelled_.store(cancelled, std::memory_order_relaxed); }
+    HWND dialog = nullptr;
+
+private:
+    LXInstance* instance_;
+    std::atomic<bool> cancelled_{false};
+    PrintJobState* previous_;
+};
+
+// The cancel flag of the calling thread's job (false without one), and
+// whether the thread runs a job.
 bool PrintCancelled();
 void SetPrintCancelled(bool cancelled);
 bool PrintJobActive();
-void SetPrintJobActive(bool active);
+// Cancels the job that prints the report, on whatever thread it runs; false
+// when no job prints it.
+bool CancelPrintJobOf(const LXInstance* instance);
 
-// Dialog 6: a modeless dialog owned by owner with the caption, a centred
-// text and a Cancel button; any command destroys it and sets the cancel
-// flag. Null when it cannot be made.
+// Dialog 6 of the thread's job: a modeless dialog owned by owner with the
+// caption, a centred text and a Cancel button; any command destroys it and
+// cancels the job. Null when it cannot be made or no job runs.
 HWND CreatePrintCancelDialog(HWND owner, const std::u16string& caption);
 // The cancel dialog's window while it exists, else null.
 HWND PrintCancelDialog();

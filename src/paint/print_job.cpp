@@ -4,6 +4,7 @@
 // also when the job is cancelled or an error unwinds through it.
 #include <algorithm>
 #include <new>
+#include <optional>
 
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -53,7 +54,7 @@ struct SavedView {
 }  // namespace
 
 // One run of PrintManager::PrintReport. The destructor gives everything
-// back: the process's print state, the device context it owns, the cancel
+// back: the job's print state, the device context it owns, the cancel
 // dialog and, while the report still lives, the report's view.
 class PrintJob {
 public:
@@ -92,7 +93,7 @@ private:
     bool callerSaved_ = false;
     bool saved_ = false;
     bool docStarted_ = false;
-    bool activeSet_ = false;
+    std::optional<PrintJobState> state_;  // from the start of the run
     HWND disabledWindow_ = nullptr;
     HWND focus_ = nullptr;
     SavedView view_{};
@@ -174,7 +175,7 @@ void PrintJob::Restore() {
 
 PrintJob::~PrintJob() {
     // A refused job changed nothing: the running one's state stays.
-    if (!activeSet_) return;
+    if (!state_) return;
     bool live = IsLiveInstance(in_);
     if (dc_ != nullptr) {
         if (docStarted_) {
@@ -190,7 +191,7 @@ PrintJob::~PrintJob() {
     if (live && saved_) Restore();
     if (disabledWindow_ != nullptr && IsWindow(disabledWindow_)) EnableWindow(disabledWindow_, TRUE);
     if (focus_ != nullptr && IsWindow(focus_)) SetFocus(focus_);
-    SetPrintJobActive(false);
+    state_.reset();
 }
 
 void PrintJob::Notify(uint16_t code, std::initializer_list<intptr_t> words) {
@@ -310,16 +311,15 @@ bool PrintJob::PrintPage(int32_t page) {
 }
 
 int PrintJob::Run(bool showCancelDialog, bool useDialog) {
-    // One job at a time in the process: the cancel state is the process's.
+    // One job at a time on a thread (an event of a running job may not
+    // print); other threads print jobs of their own.
     if (PrintJobActive() || in_->Flag2(lxFlag2Printing) || (in_->stateFlags & kStatePrintOpen) != 0) return -1;
     if (in_->root == nullptr) return -1;
     manager_->pagesPrinted_ = manager_->reportPagesPrinted_ = manager_->reportPages_ = 0;
     manager_->noPageSelected_ = false;
     paging_ = EnsurePagingState(in_);
     if (paging_ == nullptr) return -1;
-    SetPrintJobActive(true);
-    activeSet_ = true;
-    SetPrintCancelled(false);
+    state_.emplace(in_);
     if (callerDc_ != nullptr) {
         dc_ = callerDc_;
         callerSaved_ = SaveDC(dc_) != 0;
@@ -433,7 +433,5 @@ bool PrintJobRunning() { return PrintJobActive(); }
 
 int CancelReportPrint(LXInstance* instance) {
     if (instance == nullptr) return 0;
-    if (!instance->Flag2(lxFlag2Printing) || !PrintJobActive()) return -1;
-    SetPrintCancelled(true);
-    return 1;
+    return CancelPrintJobOf(instance) ? 1 : -1;
 }

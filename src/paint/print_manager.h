@@ -272,8 +272,8 @@ private:
     int32_t sheet_ = 0;
     int32_t column_ = 0;
 };
-// True while a print job runs in this process.
+// True while a print job runs on the calling thread.
 bool PrintJobRunning();
-// Cancels the running job of a report: 1 done, -1 when the report is not
-// printing, 0 for a null instance.
+// Cancels the running job of a report (on whatever thread it prints): 1
+// done, -1 when the report is not printing, 0 for a null instance.
 int CancelReportPrint(LXInstance* instance);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +238,37 @@ std::string Checks(const std::string& picture, const std::string& other, int cou
         }
     }
     return failures;
+}
+
+// Prints the report to PDF files of its own over and over; what went wrong.
+std::string Prints(const std::string& database, const std::string& pdf, int count) {
+    std::string failures;
+    for (int i = 0; i < count && failures.size() < 2000; ++i) {
+        char message[512] = {};
+        int32_t pages = 0;
+        int rc = lvPrintReport(kReport, sizeof kReport - 1, database.c_str(), nullptr, nullptr, 0, LV_PRINT_TO_PDF,
+                               pdf.c_str(), nullptr, 0, &pages, nullptr, message, sizeof message, nullptr, nullptr);
+        struct stat st {};
+        if (rc != 0 || pages != 1 || ::stat(pdf.c_str(), &st) != 0 || st.st_size < 100) {
+            failures += "print " + std::to_string(i) + ": " + std::to_string(rc) + " " + std::to_string(pages) +
+                        " page(s) '" + message + "'\n";
+        }
+    }
+    return failures;
+}
+
+TEST_F(Threads, FourThreadsPrintAtOnce) {
+    const int count = std::max(Rounds() / 50, 3);
+    std::string failures[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        std::string database = "sqlite:" + Database(t);
+        threads.emplace_back([&, t, database] {
+            failures[t] = Prints(database, dir + "/print" + std::to_string(t) + ".pdf", count);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
 }
 
 TEST_F(Threads, EachCallHearsItsOwnWarnings) {

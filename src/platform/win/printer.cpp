@@ -453,8 +453,16 @@ int StartDocW(HDC hdc, const DOCINFOW* di) {
         }
         write = writeToFile;
     }
-    job->surface = postScript ? cairo_ps_surface_create_for_stream(write, job->file, wpt, hpt)
-                              : cairo_pdf_surface_create_for_stream(write, job->file, wpt, hpt);
+    {
+        // Making a document surface reads the time zone (mktime) through
+        // the C library, whose own lock ThreadSanitizer cannot see: threads
+        // that start documents at once make their surfaces one at a time
+        // (a moment each), so that a host checked by it hears of no race.
+        static std::mutex surfaces;
+        std::lock_guard<std::mutex> hold(surfaces);
+        job->surface = postScript ? cairo_ps_surface_create_for_stream(write, job->file, wpt, hpt)
+                                  : cairo_pdf_surface_create_for_stream(write, job->file, wpt, hpt);
+    }
     if (cairo_surface_status(job->surface) != CAIRO_STATUS_SUCCESS) {
         documentError() = cairo_status_to_string(cairo_surface_status(job->surface));
         return SP_ERROR;
