@@ -110,6 +110,10 @@ int PrintRetrieved(LXInstance* instance, void* context, char* message, size_t ca
     int rc = manager.PrintReport(false, nullptr, false);
     request->pages = manager.ReportPagesPrinted();
     request->sheets = manager.PagesPrinted();
+    if (rc != 0 && !manager.MarginsRefusal().empty()) {
+        CopyOut(manager.MarginsRefusal(), message, capacity);
+        return 1;
+    }
     if (rc != 0 && manager.NoPageSelected()) {
         const int32_t count = manager.ReportPages();
         CopyOut(std::string("the page range '") + (request->pageRange != nullptr ? request->pageRange : "") +

@@ -81,7 +81,11 @@ int32_t DetailAreaHeight(const LXInstance* in, int32_t height) {
     if (footer < detail) {
         detail -= footer;
     }
-    if (in->groupCount == 0 && in->detailBand != nullptr && in->detailBand->autosize == 0 && !RowsHaveOwnHeights(in)) {
+    // A printed page keeps its whole height: its rows break where they no
+    // longer fit, and a summary or trailer may take what a row leaves (a
+    // child inside its parent's page shows whole rows).
+    if (in->groupCount == 0 && in->detailBand != nullptr && in->detailBand->autosize == 0 && !RowsHaveOwnHeights(in) &&
+        (!Printing(in) || in->HasNestedParent())) {
         int32_t m = BandPixelHeight(in, in->detailBand);
         if (m > 0 && m < detail) {
             detail = m * (detail / m);

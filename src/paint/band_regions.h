@@ -44,8 +44,8 @@ private:
 // not count it).
 int32_t LayoutAreaBottom(const LXInstance* instance);
 // The visible detail area of a client area height: what the header bands
-// (one pixel apart) and the footer leave, in whole detail rows when the
-// rows are all one height and there are no groups.
+// (one pixel apart) and the footer leave, on the screen in whole detail
+// rows when the rows are all one height and there are no groups.
 int32_t DetailAreaHeight(const LXInstance* instance, int32_t height);
 // A band's height in pixels: the laid-out height of an auto-sizing band,
 // else its design height.

@@ -69,7 +69,12 @@ public:
 private:
     void Save();
     void Restore();
-    void LayOut();
+    // Lays the report out for the printer; false, with the reason in the
+    // manager, when the margins leave no room for the bands that must
+    // share a page.
+    bool LayOut();
+    // The reason the margins leave no room on the page (empty: they do).
+    std::u16string NoRoomBetweenMargins() const;
     int32_t LayoutPages() const;
     // Shows the layout page (0-based) through the paint: its rows and its
     // offset.
@@ -211,7 +216,52 @@ int32_t PrintJob::LayoutPages() const {
     return std::max(last.pagesBefore + std::max(last.span, 1), 1);
 }
 
-void PrintJob::LayOut() {
+namespace {
+
+// The report's units by name, for messages.
+const char16_t* UnitsName(const LXInstance* in) {
+    switch (in->units) {
+    case 1: return u"pixels";
+    case 2: return u"thousandths of an inch";
+    case 3: return u"thousandths of a centimetre";
+    default: return u"report units";
+    }
+}
+
+}  // namespace
+
+std::u16string PrintJob::NoRoomBetweenMargins() const {
+    if ((in_->creationStyle & 0x100) != 0) return std::u16string();
+    // Every page holds the header bands (each with its separating pixel)
+    // and the footer, and below the header a detail row or the summary:
+    // neither is ever cut in two.
+    int32_t frame = 0;
+    for (BandDefinition* b = in_->headerBands; b != nullptr; b = b->next) frame += BandPixelHeight(in_, b) + 1;
+    frame += BandPixelHeight(in_, in_->footerBand);
+    // Labels fill the page with as many rows as it holds, each cut to it.
+    const int32_t detail = in_->presentationStyle == lxStyleLabel ? 0 : BandPixelHeight(in_, in_->detailBand);
+    const BandDefinition* summary = in_->summaryBand;
+    const int32_t total = summary != nullptr && summary->firstGob != nullptr ? BandPixelHeight(in_, summary) : 0;
+    const int32_t body = std::max(std::max(detail, total), 1);
+    if (margins_.roomDown >= frame + body) return std::u16string();
+    // In the report's units, as its margins are given.
+    int16_t zoom = in_->zoom;
+    in_->zoom = 0;
+    const int32_t page = PixelsToUnitsY(in_, GetDeviceCaps(dc_, PHYSICALHEIGHT));
+    const int32_t room = std::max<int32_t>(PixelsToUnitsY(in_, margins_.roomDown), 0);
+    const int32_t need = PixelsToUnitsY(in_, frame + body);
+    in_->zoom = zoom;
+    auto number = [](int32_t v) { return text16::FromUtf8(std::to_string(v)); };
+    // A negative bottom margin gives the printed height below the top one.
+    std::u16string bottom = in_->printMarginBottom >= 0 ? u"bottom " + number(in_->printMarginBottom)
+                                                        : u"printed height " + number(-in_->printMarginBottom);
+    return u"the print margins (top " + number(in_->printMarginTop) + u", " + bottom + u", in " +
+           UnitsName(in_) + u") leave " + number(room) + u" of the page's height of " + number(page) +
+           u" to print on, and the header, the footer and " + (total > detail ? u"the summary" : u"one detail row") +
+           u" need " + number(need) + u" on every page";
+}
+
+bool PrintJob::LayOut() {
     in_->pixelsPerInchX = int16_t(GetDeviceCaps(dc_, LOGPIXELSX));
     in_->pixelsPerInchY = int16_t(GetDeviceCaps(dc_, LOGPIXELSY));
     SetMapMode(dc_, MM_TEXT);
@@ -223,6 +273,8 @@ void PrintJob::LayOut() {
     int32_t horz = GetDeviceCaps(dc_, HORZRES);
     int32_t vert = GetDeviceCaps(dc_, VERTRES);
     margins_ = manager_->ComputeMargins(dc_, vert, horz);
+    manager_->marginsRefusal_ = text16::ToUtf8(NoRoomBetweenMargins());
+    if (!manager_->marginsRefusal_.empty()) return false;
     in_->pageLeftOffset = int16_t(std::min(margins_.left, 32767));
     in_->pageTopOffset = int16_t(std::min(margins_.top, 32767));
     LXRegion(in_).Layout(horz - margins_.right, vert - margins_.bottom - margins_.top);
@@ -255,6 +307,7 @@ void PrintJob::LayOut() {
     // The page counters count layout pages, as the page functions read
     // them (a sheet of newspaper columns holds several).
     paging_->printLastPage = layoutPages_ - 1;
+    return true;
 }
 
 void PrintJob::ShowLayoutPage(int32_t layoutPage) {
@@ -317,6 +370,7 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     if (in_->root == nullptr) return -1;
     manager_->pagesPrinted_ = manager_->reportPagesPrinted_ = manager_->reportPages_ = 0;
     manager_->noPageSelected_ = false;
+    manager_->marginsRefusal_.clear();
     paging_ = EnsurePagingState(in_);
     if (paging_ == nullptr) return -1;
     state_.emplace(in_);
@@ -339,7 +393,8 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
         EnableWindow(window, FALSE);
         disabledWindow_ = window;
     }
-    LayOut();
+    // Margins that leave no room on the page print nothing.
+    if (!LayOut()) return -1;
     ranges_ = ParsePageRange(in_->printPageRange);
     manager_->reportPages_ = pages_;
     // A range that selects none of the report's pages prints nothing: no

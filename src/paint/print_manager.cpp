@@ -181,6 +181,7 @@ HDC PrintManager::CreateDeviceContext(const std::u16string& device) {
 PrintMargins PrintManager::ComputeMargins(HDC dc, int32_t vertRes, int32_t horzRes) {
     LXInstance* in = instance_;
     PrintMargins m;
+    m.roomDown = vertRes;
     if (in == nullptr || (in->creationStyle & 0x100) != 0) return m;
     int16_t zoom = in->zoom;
     in->zoom = 0;
@@ -207,6 +208,7 @@ PrintMargins PrintManager::ComputeMargins(HDC dc, int32_t vertRes, int32_t horzR
     m.top = std::max(m.top - offY, 0);
     m.right = std::max(m.right - stripRight, 0);
     m.bottom = std::max(m.bottom - stripBottom, 0);
+    m.roomDown = vertRes - m.top - m.bottom;
     if (m.left + m.right >= horzRes) m.left = m.right = 0;
     if (m.top + m.bottom >= vertRes) m.top = m.bottom = 0;
     return m;

@@ -50,6 +50,9 @@ struct PrintMargins {
     int32_t top = 0;
     int32_t right = 0;
     int32_t bottom = 0;
+    // The height the report's top and bottom margins leave of the printable
+    // area (0 or less when they leave none: top and bottom are then 0).
+    int32_t roomDown = 0;
 };
 
 // What a document is written as.
@@ -140,6 +143,11 @@ public:
     // even/odd choice) selects none of the report's pages: it started no
     // document and returned -1.
     bool NoPageSelected() const { return noPageSelected_; }
+    // Why the last job printed nothing because the top and bottom margins
+    // leave no room on the page for the bands that must share it (the
+    // header bands, the footer and one detail row, or the summary): names
+    // the margins and the page's height. Empty otherwise.
+    const std::string& MarginsRefusal() const { return marginsRefusal_; }
     // Set while a device mode asked the printer for the copies.
     bool PrinterMakesCopies() const { return printerCopies_; }
     LXInstance* Instance() const { return instance_; }
@@ -236,6 +244,7 @@ private:
     int32_t reportPagesPrinted_ = 0;
     int32_t reportPages_ = 0;
     bool noPageSelected_ = false;
+    std::string marginsRefusal_;
     PreviewGeometry preview_;
     int dragKind_ = 0;  // 11 left, 12 right, 13 top, 14 bottom margin; 0 none
     int32_t dragSheet_ = 0;  // the sheet whose margin is dragged (sheets side by side)

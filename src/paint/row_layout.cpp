@@ -79,6 +79,10 @@ private:
     // When the position passed the page's end (pages kept), the page
     // counter moves over the pages the content ran onto.
     void RunOverPages();
+    // Whether the summary, which does not fit below the last row (just
+    // placed) and its trailers, fits a page of its own: the row then ends
+    // its page.
+    bool SummaryOnNextPage(int32_t trailers) const;
     // The tree's nodes of a row: the headers of the groups that start at
     // it and its leaf (inserted the first time), and their places.
     void InsertTreeNodes(int32_t row, const GroupBreakRecord* brk);
@@ -315,6 +319,12 @@ void RowLayout::RunOverPages() {
         pos_ = pageAdvance_;
         --pageCounter_;
     }
+}
+
+bool RowLayout::SummaryOnNextPage(int32_t trailers) const {
+    if (!paged_ || !breaking_ || framed_ || columns_ != 1 || pageHeight_ < 1) return false;
+    const int32_t summary = trailerSpace_ - trailers;
+    return pos_ + trailerSpace_ > pageHeight_ && pos_ + trailers <= pageHeight_ && summary <= pageHeight_ - frameTop_;
 }
 
 // Moves to the top of the next page and opens its page entry. A nested
@@ -586,6 +596,16 @@ int32_t RowLayout::Run() {
         }
         int32_t trailersOnly = trailerSpace_ - (lastRow_ && BandHasObjects(summary) ? LaidOutPixels(in_, summary) : 0);
         if (brk != nullptr) brk->trailerY = Scale(y_);
+        if (lastRow_ && BandHasObjects(summary) && SummaryOnNextPage(trailersOnly)) {
+            // The last row stands alone at the top of its page and the
+            // summary does not fit below it (and its trailers): the summary
+            // begins the next page.
+            y_ += trailersOnly;
+            pos_ += trailersOnly;
+            trailerSpace_ -= trailersOnly;
+            trailersOnly = 0;
+            NextPage(r);
+        }
         if (lastRow_ && BandHasObjects(summary)) {
             summaryY = Scale(y_ + trailersOnly);
             if (measureNested_) {
