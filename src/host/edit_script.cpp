@@ -25,6 +25,7 @@
 #include "files/saved_report.h"
 #include "host/import_file.h"
 #include "host/run_nested.h"
+#include "host/utf8_source.h"
 #include "objects/blob_io.h"
 #include "objects/blob_objects.h"
 #include "objects/gob.h"
@@ -180,7 +181,8 @@ void RunBlob(EditSession& s, std::string_view args) {
     if (column < 1) return refuse("there is no column " + Text(columnText));
     if (!IsBlobColumn(s.instance, column)) return refuse("the column " + Text(columnText) + " holds no blobs");
     std::string bytes;
-    if (shFileReadWhole(Text(args), kMaxBlobBytes, &bytes) != shReadOk) return refuse("the file cannot be read");
+    if (shFileReadWhole(Text(args), kMaxBlobBytes, &bytes) != shReadOk)
+        return refuse(FileRefusal(Text(args), kMaxBlobBytes, "file"));
     if (!SetRowBlob(s.instance, row - 1, column, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true)) {
         s.Print(line + ": failed: out of memory");
         s.failed = true;
@@ -365,7 +367,7 @@ void ApplyChanges(EditSession& s, const std::string& line, const std::string& fi
     // device or a FIFO is refused as a missing file is.
     std::string bytes;
     if (shFileReadWhole(file, kMaxChangesBytes, &bytes) != shReadOk) {
-        s.Print(line + ": refused: the file cannot be read");
+        s.Print(line + ": refused: " + FileRefusal(file, kMaxChangesBytes, "changes file"));
         s.failed = true;
         return;
     }

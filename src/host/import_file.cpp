@@ -1,5 +1,7 @@
 #include "host/import_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "data/text_import.h"
@@ -38,10 +40,42 @@ uint16_t ImportKindOfFile(std::string_view path) {
                                                                     : importCsv | importSourceFile;
 }
 
+namespace {
+
+// A count with its thousands separated: 268,435,456.
+std::string Grouped(uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+// A size in the largest whole unit that holds it exactly: "256 MiB".
+std::string SizeText(uint64_t bytes) {
+    if (bytes != 0 && bytes % (uint64_t(1) << 30) == 0) return std::to_string(bytes >> 30) + " GiB";
+    if (bytes != 0 && bytes % (uint64_t(1) << 20) == 0) return std::to_string(bytes >> 20) + " MiB";
+    if (bytes != 0 && bytes % (uint64_t(1) << 10) == 0) return std::to_string(bytes >> 10) + " KiB";
+    return Grouped(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string FileRefusal(std::string_view path, size_t limit, const std::string& noun) {
+    struct stat st {};
+    if (::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        uint64_t(st.st_size) > limit)
+        return "the " + noun + " holds " + Grouped(uint64_t(st.st_size)) + " bytes, more than the " + noun +
+               " limit of " + SizeText(limit);
+    return "the " + noun + " cannot be read";
+}
+
 int ImportFileRows(LXInstance* instance, std::string_view path, std::string* why) {
     uint16_t kind = ImportKindOfFile(path);
     if (kind == 0) {
-        *why = "the import file cannot be read";
+        *why = FileRefusal(path, kMaxImportBytes, "import file");
         return -1;
     }
     ImportRequest request{text16::FromUtf8(path), kind};
@@ -51,7 +85,7 @@ int ImportFileRows(LXInstance* instance, std::string_view path, std::string* why
     if (rows >= 0) return rows;
     std::string where = (kind & importDbase) != 0 ? "record " : "line ";
     switch (rows) {
-    case importCannotOpen: *why = "the import file cannot be read"; break;
+    case importCannotOpen: *why = FileRefusal(path, kMaxImportBytes, "import file"); break;
     case importBadValue:
         *why = "the import file's " + where + std::to_string(badRow) + " does not fit the report's columns";
         break;

@@ -1,7 +1,8 @@
 # Imports, changes files and databases that are no regular files: a FIFO,
 # a link to a device, a folder and a file past the size cap are refused
-# with a message, never read without end or waited on; an edit script goes
-# on after a refused changes file.
+# with a message (for the file past the cap, its size and the cap), never
+# read without end or waited on; an edit script goes on after a refused
+# changes file.
 # Variables: CLI, SQLITE3, SQL (the edit table), REPORT (an inline-data
 # report), EDIT_REPORT (a report over the edit table), WORK (a scratch folder).
 file(REMOVE_RECURSE "${WORK}")
@@ -14,10 +15,17 @@ if(NOT rc1 EQUAL 0 OR NOT rc2 EQUAL 0)
 endif()
 set(inputs "${WORK}/pipe.csv" "${WORK}/zero.csv" "${WORK}/folder.csv" "${WORK}/huge.csv" "${WORK}/missing.csv")
 
+set(huge_import "the import file holds 314,572,800 bytes, more than the import file limit of 256 MiB")
+set(huge_changes "the changes file holds 314,572,800 bytes, more than the changes file limit of 256 MiB")
 foreach(input IN LISTS inputs)
   execute_process(COMMAND "${CLI}" run "${REPORT}" --import "${input}"
                   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 20)
-  if(NOT rc EQUAL 1 OR NOT err MATCHES "the import file cannot be read" OR NOT out STREQUAL "")
+  set(why "the import file cannot be read")
+  if(input MATCHES "huge")
+    set(why "${huge_import}")
+  endif()
+  string(FIND "${err}" "${why}" at)
+  if(NOT rc EQUAL 1 OR at EQUAL -1 OR NOT out STREQUAL "")
     message(FATAL_ERROR "run --import ${input}: exit ${rc}\n${out}${err}")
   endif()
 endforeach()
@@ -39,7 +47,11 @@ set(script "")
 set(want "")
 foreach(input IN LISTS inputs)
   string(APPEND script "changes apply ${input}\n")
-  string(APPEND want "changes apply ${input}: refused: the file cannot be read\n")
+  if(input MATCHES "huge")
+    string(APPEND want "changes apply ${input}: refused: ${huge_changes}\n")
+  else()
+    string(APPEND want "changes apply ${input}: refused: the changes file cannot be read\n")
+  endif()
 endforeach()
 string(APPEND script "delete 1\nrows\n")
 file(WRITE "${WORK}/inputs.script" "${script}")
