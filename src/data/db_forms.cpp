@@ -27,6 +27,7 @@ struct DbFormStore {
         uint8_t kind;
         std::string form;
         std::string value;  // the converted value's bytes (text without its terminator)
+        bool null;          // the value read as null (one the report cannot hold)
     };
     std::unordered_map<const ItemSlot*, std::vector<Entry>> rows;
 };
@@ -54,7 +55,7 @@ bool KeepDbForm(TableData* table, const ItemSlot* row, int column, uint8_t kind,
         if (table->dbForms == nullptr) table->dbForms = new DbFormStore();
         std::vector<DbFormStore::Entry>& entries = table->dbForms->rows[row];
         DbFormStore::Entry entry{column, kind, std::string(static_cast<const char*>(bytes), n),
-                                 std::string(ValueBytes(table, column, value))};
+                                 std::string(ValueBytes(table, column, value)), value == nullptr};
         for (DbFormStore::Entry& e : entries) {
             if (e.column == column) {
                 e = std::move(entry);
@@ -81,12 +82,12 @@ bool KeepFetchedForm(LXInstance* instance, const ItemSlot* row, int column, cons
 }
 
 bool FindDbForm(const TableData* table, const ItemSlot* row, int column, const void* value, DbForm* out) {
-    if (table == nullptr || table->dbForms == nullptr || value == nullptr) return false;
+    if (table == nullptr || table->dbForms == nullptr) return false;
     auto it = table->dbForms->rows.find(row);
     if (it == table->dbForms->rows.end()) return false;
     for (const DbFormStore::Entry& e : it->second) {
         if (e.column != column) continue;
-        if (ValueBytes(table, column, value) != e.value) return false;
+        if ((value == nullptr) != e.null || ValueBytes(table, column, value) != e.value) return false;
         out->kind = e.kind;
         out->bytes = e.form;
         return true;

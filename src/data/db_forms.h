@@ -33,7 +33,8 @@ bool KeepDbForm(TableData* table, const ItemSlot* row, int column, uint8_t kind,
 bool KeepFetchedForm(LXInstance* instance, const ItemSlot* row, int column, const shResultColumn* result);
 // The form that stands for `value` (the value an update compares: the saved
 // original, else the current value) of the row's column: found only when
-// that value is still the one the form was fetched as.
+// that value is still the one the form was fetched as (a null value: a
+// value the report could not hold read as null).
 bool FindDbForm(const TableData* table, const ItemSlot* row, int column, const void* value, DbForm* out);
 // Hands the forms of one row to another that stands for the same database
 // row (the first row's forms go).

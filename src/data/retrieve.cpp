@@ -1,5 +1,6 @@
 #include "data/retrieve.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 #include "data/query_mode.h"
 #include "data/select_criteria.h"
 #include "data/table_data.h"
+#include "core/diagnostic_warning.h"
 #include "core/instance.h"
 #include "core/msgtext.h"
 #include "core/recovery.h"
@@ -475,18 +477,19 @@ namespace {
 // A value that did not convert to its column's type: the layer's text is
 // rewritten to name the report's column and the row (1-based), so that the
 // message says which value to look at.
+// The column's name as messages give it: its name, its database name, or
+// "#n".
+std::u16string ColumnName(const TableData* table, int column, int32_t resultColumn) {
+    if (column > 0 && table->columns[column].name != nullptr) return table->columns[column].name;
+    if (column > 0 && table->columns[column].dbName != nullptr) return table->columns[column].dbName;
+    return u"#" + text16::FromUtf8(std::to_string(column > 0 ? column : resultColumn));
+}
+
 void NameFailedValue(LXInstance* instance, DbRunState* state, shTransaction* t, int32_t row) {
     TableData* table = instance->tableData;
     int32_t index = t->errorColumn - 1;
     int column = index < state->boundCount ? state->boundColumns[index] : 0;
-    std::u16string name;
-    if (column > 0 && table->columns[column].name != nullptr) {
-        name = table->columns[column].name;
-    } else if (column > 0 && table->columns[column].dbName != nullptr) {
-        name = table->columns[column].dbName;
-    } else {
-        name = u"#" + text16::FromUtf8(std::to_string(column > 0 ? column : t->errorColumn));
-    }
+    std::u16string name = ColumnName(table, column, t->errorColumn);
     // The layer's text reads "Column n: what"; keep what.
     std::u16string_view detail(t->errorText);
     size_t colon = detail.find(u": ");
@@ -497,6 +500,18 @@ void NameFailedValue(LXInstance* instance, DbRunState* state, shTransaction* t, 
     int32_t failed = t->errorColumn;
     shDbSetError(t, status, text);
     t->errorColumn = failed;
+}
+
+// A fetched date no report holds read as null: the warning names the
+// column, the row and the database's value (once a column a fetch).
+void WarnBeyondRange(const TableData* table, const shResultColumn* result, int column, int32_t row) {
+    const int type = table->columns[column].type;
+    const char16_t* kind = type == itemDate ? u"date" : type == itemTime ? u"time" : u"datetime";
+    std::string shown(reinterpret_cast<const char*>(result->form), size_t(std::min(result->formLength, 40)));
+    SendDiagnosticWarning(u"Column " + ColumnName(table, column, result->number) + u", row " +
+                          text16::FromUtf8(std::to_string(row)) + u": '" + text16::FromUtf8(shown) + u"' is not a " +
+                          kind + u" a report holds (years 1 to 32767): it reads as empty, as does any such value "
+                                 u"of the column; an update finds the row by the database's value");
 }
 
 }  // namespace
@@ -523,6 +538,7 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
     // their own block.
     const bool packed = ItemOwnerTable(instance)->itemStoreMode == 0;
     const std::vector<PackedColumn> plan = packed ? PackedColumnsOf(table, columns) : std::vector<PackedColumn>();
+    std::vector<bool> warned(columns.size(), false);
     for (int32_t n = 0; n < maxRows; ++n) {
         shDbFetch(t);
         if (t->status == shDbErrConvert && t->errorColumn > 0) {
@@ -541,6 +557,10 @@ void FetchRows(LXInstance* instance, shTransaction* t, int32_t maxRows, int inte
         // A value whose conversion did not keep it exactly keeps the
         // database's own form beside the row.
         for (size_t k = 0; stored && k < columns.size(); ++k) {
+            if (columns[k].first->beyondRange != 0 && !warned[k]) {
+                warned[k] = true;
+                WarnBeyondRange(table, columns[k].first, columns[k].second, row + state->rowsReleased + 1);
+            }
             if (columns[k].first->formKind != shDbFormNone) {
                 stored = KeepFetchedForm(instance, primary->rows[row], columns[k].second, columns[k].first);
             }

@@ -544,7 +544,10 @@ int UpdateWhereClause(UpdateContext* ctx, const ItemSlot* row) {
             isNull = value.Get() == nullptr;
         }
         ctx->statement += name;
-        if (isNull) {
+        // A value the report could not hold read as null: the row is found
+        // by the database's own value.
+        DbForm form;
+        if (isNull && !FindDbForm(ItemOwnerTable(ctx->instance), row, column, nullptr, &form)) {
             ctx->statement += u" IS NULL ";
             ++nulls;
             return true;

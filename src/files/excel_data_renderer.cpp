@@ -5,6 +5,7 @@
 // writes no record; EOF. A sheet of more than 65,535 rows (the header row
 // counted) is refused before anything is opened.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/instance.h"
@@ -128,7 +129,7 @@ int32_t RenderExcelData(SaveAsOptions& options) {
                 uint16_t row = uint16_t(r + first);
                 int kind = kinds[size_t(i)];
                 if (options.value != nullptr) {
-                    if (kind == dataKindNumber) {
+                    if (kind == dataKindNumber && std::isfinite(*static_cast<const double*>(options.value))) {
                         out.Number(row, uint16_t(i), *static_cast<const double*>(options.value));
                     } else if (kind == dataKindDecimal) {
                         out.Number(row, uint16_t(i), shDecimalToDouble(*static_cast<const shDecimal*>(options.value)));

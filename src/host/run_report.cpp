@@ -376,9 +376,14 @@ int RunReport(const char* source, size_t length, const char* database, const cha
               const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
               char* message, size_t capacity, const RunExtras& extras = RunExtras()) {
     TakeMatchOverrun();
-    return FailOnOverrun(RunReportOnce(source, length, database, argNames, argValues, argCount, writer,
-                                       writerContext, message, capacity, extras),
-                         extras.answer, message, capacity);
+    // What the run warned of comes with a success (values the report
+    // could not hold, pictures outside the picture folders).
+    WarningCollector warnings;
+    int rc = FailOnOverrun(RunReportOnce(source, length, database, argNames, argValues, argCount, writer,
+                                         writerContext, message, capacity, extras),
+                           extras.answer, message, capacity);
+    if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
+    return rc;
 }
 
 }  // namespace

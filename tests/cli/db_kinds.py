@@ -279,16 +279,30 @@ def main():
             check(query("SELECT id, f4, f8, note FROM floats ORDER BY id") ==
                   [["1", "Infinity", "NaN", "changed"], ["3", "1.5", "-Infinity", "c"]], "the floats after the edit")
             # An infinite timestamp and a date before Christ have no date-time
-            # of a report: the retrieve stops, naming the column, row and value.
+            # of a report: they read as empty, each column warned of once
+            # with its row and value, and an update finds their rows by the
+            # database's own values.
             times = os.path.join(a.work, "kinds_times.lxs")
             query("CREATE TABLE times (id integer PRIMARY KEY, ts timestamp, d date); "
-                  "INSERT INTO times VALUES (1, 'infinity', '2024-01-01'), (2, '2024-01-01', '0044-03-15 BC')")
+                  "INSERT INTO times VALUES (1, 'infinity', '2024-01-01'), (2, '2024-01-01', '0044-03-15 BC'), "
+                  "(3, '-infinity', '1000-01-01 BC')")
             run([a.cli, "generate", "--db", db, "--select", "SELECT * FROM times ORDER BY id", "--out", times])
-            done = run([a.cli, "run", times, "--db", db], expect=1)
-            check("Column ts, row 1: 'infinity' is not a datetime" in done.stderr, "infinity: " + done.stderr)
-            query("DELETE FROM times WHERE id = 1")
-            done = run([a.cli, "run", times, "--db", db], expect=1)
-            check("Column d, row 1: '0044-03-15 BC' is not a date" in done.stderr, "a BC date: " + done.stderr)
+            done = run([a.cli, "run", times, "--db", db])
+            lines = done.stdout.splitlines()
+            check(len(lines) == 3 and lines[0].split("\t")[1] == "" and lines[1].split("\t")[2] == ""
+                  and lines[2].split("\t")[1:] == ["", ""] and lines[0].split("\t")[2] != ""
+                  and lines[1].split("\t")[1] != "",
+                  "the times ran as %r" % done.stdout)
+            check("Column ts, row 1: 'infinity' is not a datetime a report holds" in done.stderr
+                  and "Column d, row 2: '0044-03-15 BC' is not a date a report holds" in done.stderr
+                  and "row 3" not in done.stderr, "the times' warnings: " + done.stderr)
+            with open(script, "w", encoding="utf-8") as f:
+                f.write("set 1 ts 2025-02-03 04:05:06\nset 2 d 2024-06-30\nupdate\n")
+            done = run([a.cli, "edit", times, "--db", db, "--script", script])
+            check("done: 0 inserted, 2 updated, 0 deleted" in done.stdout, "the times' update: " + done.stdout)
+            check(query("SELECT id, ts, d FROM times ORDER BY id") ==
+                  [["1", "2025-02-03 04:05:06", "2024-01-01"], ["2", "2024-01-01 00:00:00", "2024-06-30"],
+                   ["3", "-infinity", "1000-01-01 BC"]], "the times after the edit")
             # A value no decimal holds stops the retrieve and names its place.
             query("UPDATE kinds SET n = 123456789012345678901234567890 WHERE id = 4")
             done = run([a.cli, "run", report, "--db", db], expect=1)

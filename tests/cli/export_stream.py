@@ -5,8 +5,9 @@
 # dBASE II and III, Lotus WKS and WK1) write the very bytes of the export
 # that keeps every row first (the same report sorting by its key, rows
 # already in that order), with and without the header row; past the rows a
-# Lotus sheet holds, the streamed export stops without a file; the CSV reads back (csv module) as the database's rows. A
-# value the format cannot hold half-way stops the export with its row and
+# Lotus sheet holds, the streamed export stops without a file; the CSV reads back (csv module) as the database's rows. An
+# infinite number is written as its text where a format has one; a value
+# the format cannot hold half-way stops the export with its row and
 # leaves an older file of that name as it was. The plain text of a report
 # laid out without groups or expressions streams too, the same bytes and
 # warnings as when its rows are kept, and so does the XML export by its
@@ -177,15 +178,23 @@ def main():
         want = [str(i), n or "", "" if q is None else str(q), stamp]
         if row[:3] + row[4:] != want or float(row[3]) != amount:
             sys.exit("csv row %d: %r, expected %r" % (i, row, want))
-    # A number no text holds at row 3 of 10,000: the export stops there, says
-    # where, and the older file stays.
+    # An infinite number at row 3 of 10,000: the text formats write it as
+    # its text; SQL, which has no literal for it, stops there, says where,
+    # and the older file stays.
     con.execute("UPDATE t SET amount = 9e999 WHERE id = 3")
     con.commit()
-    out = os.path.join(a.work, "older.tsv")
+    for fmt, sep in [("csv", ","), ("tsv", "\t")]:
+        out = os.path.join(a.work, "infinite." + fmt)
+        run([a.cli, "export", streamed, "--db", "sqlite:" + db, "--as", fmt, "--out", out])
+        with open(out, newline="", encoding="utf-8") as f:
+            third = [r for r in csv.reader(f, delimiter=sep) if r[0] == "3"]
+        if len(third) != 1 or third[0][3] != "Infinity":
+            sys.exit("%s row 3: %r" % (fmt, third))
+    out = os.path.join(a.work, "older.sql")
     with open(out, "w") as f:
         f.write("older")
-    done = run([a.cli, "export", streamed, "--db", "sqlite:" + db, "--as", "tsv", "--out", out], expect=1)
-    if "column amount, row 3" not in done.stderr or "not finite" not in done.stderr:
+    done = run([a.cli, "export", streamed, "--db", "sqlite:" + db, "--as", "sql", "--out", out], expect=1)
+    if "column amount, row 3" not in done.stderr or "Infinity has no SQL literal" not in done.stderr:
         sys.exit("refused value: %s" % done.stderr)
     if open(out).read() != "older":
         sys.exit("a refused streamed export changed the file there")

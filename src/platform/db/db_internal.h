@@ -204,6 +204,7 @@ bool KeepForm(shTransaction* t, shResultColumn* c, uint8_t kind, const void* byt
 inline void ClearForm(shResultColumn* c) {
     c->formKind = shDbFormNone;
     c->formLength = 0;
+    c->beyondRange = 0;
 }
 // After an SQLite value v (of storage class type) was stored into c's area:
 // keeps v's form in c when the stored value, bound again, would not be v.

@@ -318,6 +318,20 @@ bool StoreServerValue(shTransaction* t, unsigned oid, const char* p, size_t n, s
     }
 }
 
+// Whether the server's text of a date or date-time is one no report holds
+// (a report's years run from 1 to 32767): a date before Christ ("0044-03-15
+// BC"), an infinite one, or a year past 32767.
+bool BeyondReportDates(const char* p, size_t n) {
+    std::string_view text(p, n);
+    if (text == "infinity" || text == "-infinity") return true;
+    if (text.size() >= 3 && text.substr(text.size() - 3) == " BC") return true;
+    size_t digits = 0;
+    long year = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && year <= 32767)
+        year = year * 10 + (text[digits++] - '0');
+    return year > 32767;
+}
+
 }  // namespace
 
 namespace lvdb {
@@ -333,6 +347,15 @@ bool PgFetchColumn(shTransaction* t, const PGresult* rows, int row, int i, shRes
     const char* p = PQgetvalue(rows, row, i);
     size_t n = size_t(PQgetlength(rows, row, i));
     unsigned oid = PQftype(rows, i);
+    // A date no report holds reads as null; the server's text stays beside
+    // it, so that an update still finds the row by it.
+    const bool dates = c->bindType == shDbTypeDate || c->bindType == shDbTypeTime || c->bindType == shDbTypeDateTime;
+    if (dates && (oid == kDate || oid == kTimestamp || oid == kTimestamptz) && BeyondReportDates(p, n)) {
+        SetIndicator(c, -1);
+        if (!KeepForm(t, c, shDbFormText, p, n)) return Bad(t, c, "out of memory.");
+        c->beyondRange = 1;
+        return true;
+    }
     if (!StoreServerValue(t, oid, p, n, c)) return false;
     if (!RebindsExactly(t, oid, std::string_view(p, n), c) && !KeepForm(t, c, shDbFormText, p, n))
         return Bad(t, c, "out of memory.");

@@ -225,6 +225,10 @@ struct shResultColumn {
     int32_t formLength;
     int32_t formCapacity;
     uint8_t* form;
+    // After a fetch: 1 when the value is a date-time no report holds (a date
+    // before year 1, an infinite one): it reads as null, its database form
+    // (text) kept as above.
+    uint8_t beyondRange;
     // Description (the layer fills it at describe).
     int32_t number;         // 1-based position in the result
     int32_t dataKind;       // shDbKind...

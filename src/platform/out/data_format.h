@@ -3,6 +3,7 @@
 // makes of them. Formats of this library only.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -78,6 +79,11 @@ std::unique_ptr<DataFormat> NewDbaseFormat(bool version3);
 std::unique_ptr<DataFormat> NewExcel5Format();
 std::unique_ptr<DataFormat> NewWorkbookFormat();
 
+// Whether a value of a kind is a finite number, or no number at all:
+// NaN and the infinities are written as their text where a format has one.
+inline bool Finite(int kind, const void* value) {
+    return kind != dataKindNumber || value == nullptr || std::isfinite(*static_cast<const double*>(value));
+}
 // Value texts (shDataValueText) and the number text alone.
 bool NumberText(double value, std::string* out);
 inline bool ValueText(int kind, const void* value, std::u16string* out) { return shDataValueText(kind, value, out); }

@@ -337,7 +337,11 @@ bool shDataValueText(int kind, const void* value, std::u16string* out) {
         return true;
     case dataKindNumber: {
         const double number = *static_cast<const double*>(value);
-        if (!std::isfinite(number)) return false;
+        if (!std::isfinite(number)) {
+            // As the databases write them (PostgreSQL, JavaScript).
+            *out = std::isnan(number) ? u"NaN" : number > 0 ? u"Infinity" : u"-Infinity";
+            return true;
+        }
         char buffer[40];
         auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
         out->assign(buffer, result.ptr);

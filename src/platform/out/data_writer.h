@@ -116,7 +116,8 @@ int shDataWriterClose(shDataOutput* output);
 // as separator), date-times "yyyy-mm-dd hh:mm:ss", dates "yyyy-mm-dd",
 // times "hh:mm:ss" (a fraction of the second follows as "." and its digits
 // without trailing zeros), decimals with their stored digits, texts as they
-// are. False when the value has no such text (a number that is not finite).
+// are; a number that is not finite as "NaN", "Infinity" or "-Infinity".
+// False when the value has no such text.
 bool shDataValueText(int kind, const void* value, std::u16string* out);
 // Appends a text as a tab-separated field: quoted, its quotation marks
 // doubled, when it starts with a quotation mark or holds a TAB, CR or LF

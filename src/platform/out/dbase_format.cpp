@@ -89,7 +89,8 @@ public:
         if (value != nullptr && !FieldText(kind, f, value, &text)) {
             std::u16string shown;
             if (kind != dataKindNumber && kind != dataKindDecimal) return Refuse(u"the value cannot be written");
-            if (!ValueText(kind, value, &shown)) return Refuse(u"the number is not finite");
+            if (!ValueText(kind, value, &shown)) return Refuse(u"the value cannot be written");
+            if (!Finite(kind, value)) return Refuse(u"the number " + shown + u" is not finite, which a number field cannot hold");
             return Refuse(u"the number " + shown + u" does not fit a field of " + AsciiText(std::to_string(f.length)) +
                           u" characters with " + AsciiText(std::to_string(f.decimals)) + u" decimals");
         }

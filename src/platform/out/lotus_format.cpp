@@ -58,7 +58,7 @@ public:
         if (value == nullptr) return true;
         int kind = sheet_->columns[size_t(column)].kind;
         int32_t at = row + first_;
-        if (kind == dataKindNumber || kind == dataKindDecimal) {
+        if ((kind == dataKindNumber || kind == dataKindDecimal) && Finite(kind, value)) {
             double v = kind == dataKindNumber ? *static_cast<const double*>(value)
                                               : shDecimalToDouble(*static_cast<const shDecimal*>(value));
             Record(recNumber, 13);

@@ -217,7 +217,7 @@ class DifFormat final : public LineFormat {
         if (column == 0) line_ += u"-1,0\r\nBOT\r\n";
         int kind = Column(column).kind;
         if (!ValueText(kind, value, &value_)) return false;
-        if (value != nullptr && (kind == dataKindNumber || kind == dataKindDecimal)) {
+        if (value != nullptr && (kind == dataKindNumber || kind == dataKindDecimal) && Finite(kind, value)) {
             line_ += u"0," + value_ + u"\r\nV\r\n";
         } else {
             Label(value_);
@@ -261,7 +261,7 @@ class SylkFormat final : public LineFormat {
         int kind = Column(column).kind;
         if (value == nullptr) return true;
         if (!ValueText(kind, value, &value_)) return false;
-        Record(row + first_, column, value_, kind != dataKindNumber && kind != dataKindDecimal);
+        Record(row + first_, column, value_, (kind != dataKindNumber && kind != dataKindDecimal) || !Finite(kind, value));
         return true;
     }
     bool EndRow(int32_t) override { return line_.size() < 32768 || Flush(); }
@@ -327,6 +327,8 @@ class SqlFormat final : public LineFormat {
             return Literal(static_cast<const char16_t*>(value));
         }
         if (!ValueText(kind, value, &value_)) return false;
+        // SQL has no literal for a number that is not finite.
+        if (!Finite(kind, value)) return Refuse(u"the number " + value_ + u" has no SQL literal");
         line_ += value_;
         return true;
     }

@@ -69,9 +69,13 @@ public:
         switch (kind) {
         case dataKindText:
             return Text(at, column, static_cast<const char16_t*>(value));
-        case dataKindNumber:
-            if (!std::isfinite(*static_cast<const double*>(value))) return Refuse(u"the number is not finite");
+        case dataKindNumber: {
+            // A number that is not finite goes in as its text.
+            std::u16string text;
+            if (!std::isfinite(*static_cast<const double*>(value)))
+                return ValueText(kind, value, &text) && Text(at, column, text);
             return Number(at, col, *static_cast<const double*>(value), nullptr);
+        }
         case dataKindDecimal:
             return Number(at, col, shDecimalToDouble(*static_cast<const shDecimal*>(value)), nullptr);
         default:
