@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <new>
 #include <optional>
 
 #include <string>
@@ -376,14 +377,21 @@ int RunReport(const char* source, size_t length, const char* database, const cha
               const char* const* argValues, size_t argCount, lvRowWriter writer, void* writerContext,
               char* message, size_t capacity, const RunExtras& extras = RunExtras()) {
     TakeMatchOverrun();
-    // What the run warned of comes with a success (values the report
-    // could not hold, pictures outside the picture folders).
-    WarningCollector warnings;
-    int rc = FailOnOverrun(RunReportOnce(source, length, database, argNames, argValues, argCount, writer,
-                                         writerContext, message, capacity, extras),
-                           extras.answer, message, capacity);
-    if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
-    return rc;
+    try {
+        // What the run warned of comes with a success (values the report
+        // could not hold, pictures outside the picture folders).
+        WarningCollector warnings;
+        int rc = FailOnOverrun(RunReportOnce(source, length, database, argNames, argValues, argCount, writer,
+                                             writerContext, message, capacity, extras),
+                               extras.answer, message, capacity);
+        if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
+        return rc;
+    } catch (const std::bad_alloc&) {
+        // Whatever step asked for the memory (rows, a page, a text), the
+        // run ends here and the host hears why.
+        CopyOut(kMemoryRanOut, message, capacity);
+        return 1;
+    }
 }
 
 }  // namespace

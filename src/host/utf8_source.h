@@ -16,6 +16,8 @@ void CopyOut(const std::string& text, char* out, size_t capacity);
 // shFileClearLastError ("cannot write 'out.csv': No space left on
 // device"), else what is given with the path.
 std::string WriteFailure(const std::string& path, const std::string& otherwise);
+// What an entry says when the system gave it no more memory.
+inline constexpr const char* kMemoryRanOut = "memory ran out: the system gave the engine no more memory";
 
 // Compiles UTF-8 source (refused at the first byte that is not UTF-8; a byte-order mark
 // is dropped), or loads a report stored as a compiled object or a

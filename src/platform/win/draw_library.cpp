@@ -27,6 +27,13 @@ bool Bind(void* const* libraries, const char* name, F*& entry) {
 
 }  // namespace
 
+bool MemoryRanOut(const std::string& why) {
+    return why.find("failed to map segment") != std::string::npos ||
+           why.find("Cannot allocate memory") != std::string::npos ||
+           why.find("cannot allocate memory") != std::string::npos ||
+           why.find("out of memory") != std::string::npos;
+}
+
 const DrawEntries& LoadDrawEntries() {
     static std::once_flag once;
     static DrawEntries entries;
@@ -41,7 +48,10 @@ const DrawEntries& LoadDrawEntries() {
 #undef LV_DRAW_BIND
         if (!failure.empty()) {
             // Nothing can be drawn or measured without them, and every caller
-            // counts on an entry: the process ends with the reason.
+            // counts on an entry: the process ends with the reason. A
+            // library the system could not map into memory (a memory limit
+            // reached) is memory that ran out.
+            if (MemoryRanOut(failure)) failure = "memory ran out (" + failure + ")";
             std::fprintf(stderr, "the drawing libraries cannot be loaded: %s\n", failure.c_str());
             std::fflush(stderr);
             std::_Exit(1);

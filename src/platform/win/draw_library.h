@@ -19,6 +19,7 @@
 #include <pango/pangocairo.h>
 
 #include <atomic>
+#include <string>
 
 namespace lvwin {
 
@@ -75,8 +76,12 @@ extern std::atomic<const DrawEntries*> gDrawEntries;
 // Loads the libraries once per process and answers their entries. The
 // libraries are part of what the engine is installed with: when one cannot
 // be loaded (or lacks an entry) the process says which and ends, as it
-// would have when they were linked.
+// would have when they were linked; a library the system could not map
+// for want of memory (a memory limit reached) says that memory ran out.
 const DrawEntries& LoadDrawEntries();
+// Whether the loader's reason for a library that did not load is memory
+// that ran out ("failed to map segment from shared object", ENOMEM).
+bool MemoryRanOut(const std::string& why);
 inline const DrawEntries& Draw() {
     const DrawEntries* entries = gDrawEntries.load(std::memory_order_acquire);
     return entries != nullptr ? *entries : LoadDrawEntries();

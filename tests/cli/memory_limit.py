@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+# Printing under a memory limit: the employee list printed to PDF with the
+# address space held to sizes from too small for the program to start (the
+# system's loader refuses it) up to enough to print, a mebibyte apart. Where
+# the drawing libraries cannot be mapped, the run says that memory ran out;
+# no limit lets an allocation the engine could not make escape it as an
+# exception that ends the process. (The font and drawing libraries end a
+# process of their own accord when they get no memory or thread: those runs
+# are no fault of the engine and pass.)
+import argparse
+import os
+import resource
+import subprocess
+import sys
+
+MB = 1 << 20
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cli", required=True)
+    ap.add_argument("--report", required=True)
+    ap.add_argument("--sql", required=True)
+    ap.add_argument("--sqlite3", required=True)
+    ap.add_argument("--work", required=True)
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    db = os.path.join(args.work, "sample.db")
+    if os.path.exists(db):
+        os.remove(db)
+    with open(args.sql) as f:
+        subprocess.run([args.sqlite3, db], stdin=f, check=True)
+    pdf = os.path.join(args.work, "list.pdf")
+    faults, reached, printed = [], 0, False
+    limit = 16 * MB
+    while not printed and limit <= 2048 * MB:
+        def hold(size=limit):
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+        if os.path.exists(pdf):
+            os.remove(pdf)
+        try:
+            done = subprocess.run([args.cli, "print", args.report, "--db", "sqlite:" + db, "--pdf", pdf],
+                                  capture_output=True, text=True, timeout=60, preexec_fn=hold)
+        except subprocess.TimeoutExpired:
+            limit += MB
+            continue
+        said = done.stdout + done.stderr
+        if "the drawing libraries cannot be loaded" in said:
+            reached += 1
+            if done.returncode != 1 or "memory ran out" not in said:
+                faults.append("%d MiB: exit %d: %r" % (limit // MB, done.returncode, said[-300:]))
+        elif done.returncode == 1 and "memory" not in said and "Fontconfig" not in said:
+            faults.append("%d MiB: refused without saying memory ran out: %r" % (limit // MB, said[-300:]))
+        if "terminate called" in said or "bad_alloc" in said:
+            faults.append("%d MiB: the allocation that failed ended the process: %r" % (limit // MB, said[-300:]))
+        printed = done.returncode == 0 and "1 page" in done.stdout and os.path.getsize(pdf) > 0
+        limit += MB
+    if not printed:
+        faults.append("nothing printed under any limit")
+    if reached == 0:
+        faults.append("no limit stopped the drawing libraries from loading")
+    if faults:
+        sys.exit("\n".join(faults))
+
+
+if __name__ == "__main__":
+    main()
