@@ -9,7 +9,9 @@
  * time; a report with a window, and the window, by the thread that made
  * it. lvSetArgumentPrompt and lvSetReportFolders are process-wide: they
  * may be called while runs go on, and a run uses those in force when it
- * starts. Used on one thread only: the desktop view (lvView* and
+ * starts. The warnings an entry returns are those its own call raised,
+ * and print jobs on several threads run at once, each cancelled alone.
+ * Used on one thread only: the desktop view (lvView* and
  * lvViewDialog* entries, one view at a time in a process), the clipboard
  * and stand-alone charts. Calls on one web report must not overlap.
  *

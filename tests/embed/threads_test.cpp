@@ -271,6 +271,15 @@ TEST_F(Threads, FourThreadsPrintAtOnce) {
     for (int t = 0; t < 4; ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
 }
 
+// The library's tear-down at the process's exit follows a call on the
+// main thread: under ThreadSanitizer nothing of the window system is used
+// after it was destroyed (the test program would exit with its report).
+TEST_F(Threads, TheMainThreadChecksAReportBeforeTheProcessEnds) {
+    const std::string source = PictureReport("");
+    char message[256] = {};
+    EXPECT_EQ(lvCheckSource(source.data(), source.size(), message, sizeof message), 0) << message;
+}
+
 TEST_F(Threads, EachCallHearsItsOwnWarnings) {
     // Four threads at once, two of them warning, each about a picture of
     // its own.

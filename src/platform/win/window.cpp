@@ -49,9 +49,12 @@ int CellCount(int bytes) { return bytes <= 0 ? 0 : (bytes + 3) / 4; }
 Window::~Window() { FreePaintState(this); }
 
 State& S() {
-    static State s;
-    if (!g_ready) Init(s);
-    return s;
+    // Kept to the end of the process, as the GDI object table is: the
+    // library's detach at exit unregisters its window classes whatever the
+    // order the exit handlers and static destructors run in.
+    static State* s = new State;
+    if (!g_ready) Init(*s);
+    return *s;
 }
 
 DWORD& LastError() {
