@@ -44,6 +44,10 @@ bool ShowNestedChildColumn(LXInstance* child, int32_t column);
 // (graph and OLE children aside): the widest object x plus child width;
 // the print job asks for it before it counts the pages across.
 void ComputeNestedReportWidth(LXInstance* instance);
+// While the report prints, a grid-like child at x (pixels, the report's)
+// places its columns sheet by sheet: a column after the first that would
+// cross a sheet's end starts the next sheet.
+void PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x);
 // Printing or print preview: a framed child runs over the pages.
 bool OnPages(const LXInstance* instance);
 // The child's header bands' height, each with its separating pixel.

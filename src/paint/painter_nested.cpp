@@ -29,6 +29,7 @@
 #include "paint/row_layout.h"
 #include "objects/gob.h"
 #include "platform/win/gdi.h"
+#include "styles/grid_columns.h"
 #include "styles/nested_child.h"
 
 namespace {
@@ -275,6 +276,17 @@ void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc) {
     DeleteObject(limit);
 }
 
+void PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x) {
+    // The sheets are the printed report's own: a child of a child follows
+    // its own parent's columns.
+    if (parent == nullptr || child == nullptr || !parent->Flag2(lxFlag2Printing) || parent->HasNestedParent() ||
+        parent->paging == nullptr || !child->IsGridLikeStyle())
+        return;
+    const int32_t sheet = parent->paging->printableWidth - parent->pageLeftOffset;
+    if (sheet <= 0 || RebuildGridColumns(child, nullptr) != 1 || child->gridColumns == nullptr) return;
+    child->gridColumns->ArrangeOnSheets(sheet, ((x % sheet) + sheet) % sheet);
+}
+
 void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc) {
     // Laid out again for this row: the rows' places are the row's own.
     int32_t width = rc.right - rc.left;
@@ -301,6 +313,9 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     LXNestedReport activator(true);
     LXInstance* child = activator.Activate(in_, int(object->objectIndex) - 1, row, object->band, object);
     if (child == nullptr || child->root == nullptr) return EmptySite(0);
+    // A grid child running across the sheets places its columns sheet by
+    // sheet, as the print job measured it.
+    if (runsOn) PageNestedGridColumns(in_, child, ObjectX(in_, object));
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingPainting;
     NestedChildRecord* record = NestedRecordOf(in_, object, row);
@@ -398,6 +413,7 @@ void ComputeNestedReportWidth(LXInstance* in) {
             if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
                 TakeParentMetrics(child, in);
                 int32_t x = (g->flags & gobFlagSlideLeft) != 0 ? ObjectSlideLeftX(in, g, nullptr, row) : ObjectX(in, g);
+                PageNestedGridColumns(in, child, x);
                 widest = std::max(widest, x + ReportWidthPixels(child));
             }
             break;

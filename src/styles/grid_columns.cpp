@@ -519,18 +519,30 @@ int GridColumnList::RenumberTabOrder() {
     return after;
 }
 
-int GridColumnList::Arrange(bool build) {
+int GridColumnList::Arrange(bool build) { return Lay(build, 0, 0); }
+
+int GridColumnList::ArrangeOnSheets(int32_t pageWidth, int32_t offset) {
+    return pageWidth > 0 ? Lay(false, pageWidth, offset) : Arrange(false);
+}
+
+int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset) {
     LXInstance* in = owner;
     in->reportWidth = 0;
     bool printing = Printing(in);
-    bool paged = printing || Previewing(in);
-    int32_t pageWidth = GetPrintableWidth(in);
+    // A child on a parent's sheets: the sheets lie side by side without
+    // margins between them, the first beginning offset left of the child.
+    const bool sheets = sheetWidth > 0;
+    bool paged = printing || Previewing(in) || sheets;
+    int32_t pageWidth = sheets ? sheetWidth : GetPrintableWidth(in);
     int32_t gap = printing ? std::max<int32_t>(1, int32_t(2 * PrinterScaleX(in))) : 2;
-    int32_t margins = MarginsPixels(in);
-    int32_t marginsUnits = in->printMarginLeft + in->printMarginRight;
+    int32_t margins = sheets ? 0 : MarginsPixels(in);
+    int32_t marginsUnits = sheets ? 0 : in->printMarginLeft + in->printMarginRight;
     int32_t x = 2;
     int32_t pageRight = pageWidth;
     int32_t pagesPassed = 0;
+    // Past the first sheet x counts from the first sheet's left edge.
+    int32_t shift = sheets ? sheetOffset : 0;
+    bool firstPage = true;
     int32_t leafIndent = LeafIndentPixels(in);
     bool tree = in->tree != nullptr;
     for (int i = 0; i < count; ++i) {
@@ -549,17 +561,19 @@ int GridColumnList::Arrange(bool build) {
             }
             int32_t level = BandLevel(in, m->band);
             int32_t levelIndent = tree && i == 0 && level >= 0 ? TreeLevelIndentX(in, level) : 0;
-            if (paged && first && i != 0 && pageWidth > 0 && x + columnWidth > pageRight) {
+            if (paged && first && i != 0 && pageWidth > 0 && x + columnWidth + (firstPage ? shift : 0) > pageRight) {
                 if (printing) {
                     pageRight += margins;
                 }
                 pagesPassed += (columnWidth + pageWidth - 1) / pageWidth;
                 x = pageRight + 2;
                 pageRight += pageWidth;
+                firstPage = false;
             }
             first = false;
             int32_t memberX = PixelsOf(in, *ms.x);
-            int32_t newX = (ms.keepsOffset ? memberX - origin : levelIndent) + (printing && x == 2 ? gap : x);
+            int32_t newX = (ms.keepsOffset ? memberX - origin : levelIndent) + (printing && x == 2 ? gap : x) -
+                           (firstPage ? 0 : shift);
             SetGridAttribute(in, ms.x, newX);
             bool headerRow = IsHeaderBand(in, m->band) && !IsLastHeaderBand(in, m->band);
             if (headerRow) {
@@ -586,6 +600,11 @@ int GridColumnList::Arrange(bool build) {
         if (printing && pageWidth > 0 && columnWidth > pageWidth) {
             int32_t crossed = (columnWidth + pageWidth - 1) / pageWidth - 1;
             x += crossed * margins;
+        }
+        if (sheets && columnWidth > pageWidth) {
+            // A column wider than a sheet ends on a later sheet: the next
+            // column's sheet is that one.
+            pageRight += ((columnWidth + pageWidth - 1) / pageWidth - 1) * pageWidth;
         }
     }
     for (int i = count; i < total(); ++i) {

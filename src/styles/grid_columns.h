@@ -40,8 +40,14 @@ struct GridColumnList {
     // Lays the columns out side by side 2 pixels apart (with the build flag
     // the shapes that keep their offset stay where the definition put
     // them), widens the report and renumbers the tab order. Answers the
-    // current column's position in the tab order.
+    // current column's position in the tab order. On pages a column that
+    // would cross a page's end starts the next page.
     int Arrange(bool build);
+    // The same for a child printed inside a parent's sheets: pageWidth is
+    // the sheets' printable width and offset the child's x on its first
+    // sheet; a column (after the first) that would cross a sheet's end
+    // starts 2 pixels into the next sheet.
+    int ArrangeOnSheets(int32_t pageWidth, int32_t offset);
     // Moves the drag column before the drop slot; 0 when that changes
     // nothing.
     int MoveColumn();
@@ -77,6 +83,8 @@ struct GridColumnList {
     int RenumberTabOrder();
 
 private:
+    // Arrange with the sheets of a parent (pageWidth 0: the report's own).
+    int Lay(bool build, int32_t sheetWidth, int32_t sheetOffset);
     int memberCursor_ = 0;
 };
 

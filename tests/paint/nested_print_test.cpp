@@ -4,8 +4,9 @@
 // switched off by the environment; a composite report's footer without
 // trail_footer at the bottom of the page; a child in newspaper columns; the
 // same pages in the report window's print preview; a growing child inside
-// a middle level of fixed height; a grid child wider than the paper running
-// on to the sheet beside with its grid lines (the sheets read as pictures).
+// a middle level of fixed height; a grid child wider than the paper whose
+// column that would cross the sheet's end starts the sheet beside, with
+// its grid lines (the sheets read as pictures).
 #include "styles/nested_fixture.h"
 
 #include <algorithm>
@@ -643,10 +644,11 @@ std::string Describe(const std::vector<SheetLine>& lines) {
     return out;
 }
 
-TEST_F(NestedPrintTest, AGridChildWiderThanThePageRunsOnToTheSheetBesideWithItsGridLines) {
+TEST_F(NestedPrintTest, AGridChildWiderThanThePageStartsTheColumnThatWouldCrossTheSheetOnTheSheetBeside) {
     // Two grid columns 200 and 500 pixels wide, the second's values set to
-    // its right: the child, at x 10 in an object 560 wide, ends past the
-    // sheet and runs on to the sheet beside it.
+    // its right: the child, at x 10 in an object 560 wide, would end past
+    // the sheet, so its second column starts the sheet beside, whole, with
+    // the grid lines.
     childSource_ = R"lx(release 10;
 lorvantine(units=1 processing=1 grid.lines=0)
 header(height=20)
@@ -664,6 +666,9 @@ column(band=detail id=2 x="204" y="1" height="16" width="500" name=name alignmen
     std::vector<std::string> sheets = Print(ParentSource(0, "", "WHERE dept_id = 1"), "", &pdf);
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_NE(sheets[0].find("Number"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].find("Name"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].find("e1_0"), std::string::npos) << sheets[0];
+    EXPECT_NE(sheets[1].find("Name"), std::string::npos) << sheets[1];
     EXPECT_NE(sheets[1].find("e1_00"), std::string::npos) << sheets[1];
     EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
     const std::string work = text16::ToUtf8(dir);
@@ -673,7 +678,7 @@ column(band=detail id=2 x="204" y="1" height="16" width="500" name=name alignmen
     // Sheet 1: the child's left edge and the first column's right edge run
     // from the heading's top to the last row; the line above the heading,
     // under it and under each row run from the child's left edge to the
-    // edge of the sheet.
+    // first column's right edge: nothing of the second column is there.
     std::vector<SheetLine> v1 = Lines(first, true, 15), h1 = Lines(first, false, 40);
     std::vector<SheetLine> v2 = Lines(second, true, 15), h2 = Lines(second, false, 40);
     ASSERT_EQ(v1.size(), 2u) << Describe(v1);
@@ -681,14 +686,15 @@ column(band=detail id=2 x="204" y="1" height="16" width="500" name=name alignmen
     EXPECT_NEAR(v1[0].at, 10, 2);
     for (const SheetLine& l : h1) {
         EXPECT_NEAR(l.from, v1[0].at, 1) << Describe(h1);
-        EXPECT_GE(l.to, first.width - 3) << Describe(h1);
+        EXPECT_NEAR(l.to, v1[1].at, 1) << Describe(h1);
     }
-    // Sheet 2: the second column's right edge, the same rows' lines from
-    // the sheet's left edge up to it.
+    EXPECT_LT(v1[1].at, first.width / 2);
+    // Sheet 2: the second column whole, 2 pixels into the sheet, its right
+    // edge its 500 pixels (521 at the printer's 100 dpi) on; the same rows'
+    // lines from the sheet's left edge up to it.
     ASSERT_EQ(v2.size(), 1u) << Describe(v2);
     ASSERT_EQ(h2.size(), 4u) << Describe(h2);
-    EXPECT_GT(v2[0].at, 100);
-    EXPECT_LT(v2[0].at, 200);
+    EXPECT_NEAR(v2[0].at, 2 + 521, 5);
     EXPECT_EQ(v2[0].from, v1[1].from);
     EXPECT_EQ(v2[0].to, v1[1].to);
     for (size_t i = 0; i < h2.size(); ++i) {
