@@ -6,11 +6,13 @@
 # M" on every page just above the bottom margin, and every row once, in
 # order, between the top margin and the footer.
 import argparse
-import html.parser
 import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdf_words import lines, page_words  # noqa: E402
 
 PT_PER_PX = 72 / 96
 UNPRINTABLE_PT = 4.2 / 25.4 * 72  # the PDF printer's unprintable strip
@@ -34,41 +36,6 @@ CASES = [
 ]
 
 
-class Words(html.parser.HTMLParser):
-    """The words of pdftotext -bbox output, page by page: (text, yMin, yMax)."""
-
-    def __init__(self):
-        super().__init__()
-        self.pages, self.word = [], None
-
-    def handle_starttag(self, tag, attrs):
-        if tag == "page":
-            self.pages.append([])
-        elif tag == "word":
-            a = dict(attrs)
-            self.word = [float(a["ymin"]), float(a["ymax"]), ""]
-
-    def handle_data(self, data):
-        if self.word is not None:
-            self.word[2] += data
-
-    def handle_endtag(self, tag):
-        if tag == "word" and self.word is not None:
-            self.pages[-1].append((self.word[2], self.word[0], self.word[1]))
-            self.word = None
-
-
-def lines(words):
-    """Words joined into lines by their top edge, top to bottom: (text, yMin, yMax)."""
-    out = []
-    for text, y0, y1 in sorted(words, key=lambda w: w[1]):
-        if out and abs(out[-1][1] - y0) < 1:
-            out[-1] = (out[-1][0] + " " + text, out[-1][1], max(out[-1][2], y1))
-        else:
-            out.append((text, y0, y1))
-    return out
-
-
 def run(command):
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
@@ -89,9 +56,7 @@ def check(cli, source, work, paper, size, top, bottom):
     got = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info)
     if not got or abs(float(got.group(1)) - size[0]) > 1 or abs(float(got.group(2)) - size[1]) > 1:
         return ["%s: the paper is %s, not %s x %s points" % (name, got and got.group(0), size[0], size[1])]
-    parser = Words()
-    parser.feed(run(["pdftotext", "-bbox", stem + ".pdf", "-"]))
-    pages, faults, seen = parser.pages, [], []
+    pages, faults, seen = page_words(run(["pdftotext", "-bbox", stem + ".pdf", "-"])), [], []
     # The footer band ends at the bottom margin (or the unprintable strip).
     footer_top = size[1] - max(bottom * PT_PER_PX, UNPRINTABLE_PT) - FOOTER_PX * PT_PER_PX
     top_edge = max(top * PT_PER_PX, UNPRINTABLE_PT)

@@ -8,11 +8,13 @@
 # command prints nothing, exits 1 and names the margins and the page's
 # height (pdftotext -bbox reads the pages).
 import argparse
-import html.parser
 import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pdf_words import lines, page_words  # noqa: E402
 
 PAGE_PX = 816
 ROWS = 19
@@ -31,42 +33,6 @@ CASES = [(top, 0) for top in range(0, PAGE_PX + 1, 34)] + [
 def fits(top, bottom):
     strip = 4.2 / 25.4 * 96
     return PAGE_PX - max(top, strip) - max(bottom, strip) >= 100 - 0.5
-
-
-class Words(html.parser.HTMLParser):
-    """The words of pdftotext -bbox output, page by page: (text, yMin, yMax)."""
-
-    def __init__(self):
-        super().__init__()
-        self.pages, self.word = [], None
-
-    def handle_starttag(self, tag, attrs):
-        if tag == "page":
-            self.pages.append([])
-        elif tag == "word":
-            a = dict(attrs)
-            self.word = [float(a["ymin"]), float(a["ymax"]), ""]
-
-    def handle_data(self, data):
-        if self.word is not None:
-            self.word[2] += data
-
-    def handle_endtag(self, tag):
-        if tag == "word" and self.word is not None:
-            self.pages[-1].append((self.word[2], self.word[0], self.word[1]))
-            self.word = None
-
-
-def lines(words):
-    """Words joined into lines where they share height (a check mark's glyph
-    box sits a little above its row's text), top to bottom: (text, yMin, yMax)."""
-    out = []
-    for text, y0, y1 in sorted(words, key=lambda w: w[1]):
-        if out and y0 < out[-1][2] - 1:
-            out[-1] = (out[-1][0] + " " + text, out[-1][1], max(out[-1][2], y1))
-        else:
-            out.append((text, y0, y1))
-    return out
 
 
 def check(args, source, top, bottom):
@@ -93,13 +59,11 @@ def check(args, source, top, bottom):
     if done.returncode != 0:
         return ["%s: exit %d %s%s" % (name, done.returncode, done.stdout, done.stderr)]
     pdf = subprocess.run(["pdftotext", "-bbox", stem + ".pdf", "-"], capture_output=True, text=True, check=True)
-    parser = Words()
-    parser.feed(pdf.stdout)
-    pages, faults, seen, summaries = parser.pages, [], [], 0
+    pages, faults, seen, summaries = page_words(pdf.stdout), [], [], 0
     if ("%d page" % len(pages)) not in done.stdout:
         faults.append("%s: %d pages, but the command says %r" % (name, len(pages), done.stdout))
     for number, words in enumerate(pages, 1):
-        page = lines(words)
+        page = lines(words, overlapping=True)
         heading = [l for l in page if l[0].startswith("Id Name")]
         footer = [l for l in page if l[0].startswith("Page ")]
         if len(heading) != 1 or [l[0] for l in footer] != ["Page %d of %d" % (number, len(pages))]:
