@@ -449,9 +449,11 @@ typedef struct lvView lvView;
 // Compiles the report (or loads a stored one), opens the database for
 // writing as lvEditReport does, makes the report's window width x height
 // pixels and retrieves the rows into it (a null database: the report's
-// inline rows, or a saved-report file's). 0 with *view; 1 with a message
-// when the database or the retrieve failed; otherwise the compile's
-// refusal as lvRunReport gives it.
+// inline rows, or a saved-report file's). 0 with *view and in message the
+// warnings of the open, one a line (a picture or a drop-down report that
+// cannot be found; empty when none); 1 with a message when the database or
+// the retrieve failed; otherwise the compile's refusal as lvRunReport gives
+// it.
 LV_PUBLIC int lvViewOpen(const char* source, size_t length, const char* database, const char* const* argNames,
                          const char* const* argValues, size_t argCount, int width, int height, lvView** view,
                          char* message, size_t capacity);

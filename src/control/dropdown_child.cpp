@@ -8,12 +8,14 @@
 #include "control/control_window.h"
 #include "control/edit_windows.h"
 #include "control/popup_windows.h"
+#include "core/diagnostic_warning.h"
 #include "core/instance.h"
 #include "core/instance_children.h"
 #include "core/instance_registry.h"
 #include "core/report_folders.h"
 #include "core/window_codes.h"
 #include "data/runtime.h"
+#include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "objects/column.h"
 #include "platform/shr/text16.h"
@@ -26,6 +28,21 @@ constexpr char16_t kOwnerProperty[] = u"lxprop";
 // A drop-down child scrolls while its thumb is dragged.
 constexpr DWORD kChildCreationStyle = LXS_DROPDOWNCHILD | LXS_THUMBTRACK;
 
+// Says which drop-down report was not found, for which column: without it
+// the column shows its own values and opens nothing.
+void WarnNotFound(LXInstance* in, const ColumnDefinition* column, const char16_t* name) {
+    const TableData* table = in->tableData;
+    const char16_t* columnName = column->name;
+    if (table != nullptr && column->column >= 1 && column->column < table->slotCount &&
+        table->columns[column->column].name != nullptr)
+        columnName = table->columns[column->column].name;
+    const std::u16string report(name);
+    SendDiagnosticWarning(u"the drop-down report '" + report + u"' of column '" +
+                          std::u16string(columnName != nullptr ? columnName : u"") +
+                          u"' cannot be found (no library of the report holds it and no report folder holds " +
+                          report + u".lxs): the column shows its own values and opens no list");
+}
+
 }  // namespace
 
 bool LoadDropDownChild(LXInstance* in, EditSlot* slot, const ColumnDefinition* column, DWORD popupStyle,
@@ -36,13 +53,19 @@ bool LoadDropDownChild(LXInstance* in, EditSlot* slot, const ColumnDefinition* c
     const char16_t* name = settings->name;
     // Only an object name is looked up, and never one of the chain of
     // drop-down reports this report belongs to (it would open itself).
-    if (name == nullptr || name[0] == 0 || !IsPlainObjectName(name) || IsAncestorReportName(in, name) != 0)
+    if (name == nullptr || name[0] == 0 || IsAncestorReportName(in, name) != 0) return false;
+    if (!IsPlainObjectName(name)) {
+        WarnNotFound(in, column, name);
         return false;
+    }
     // A report loaded from a saved-report file takes the child stored with
     // it (its rows come with the report's); otherwise the named report.
     LXInstance* child = ChildReportFromFile(in, name);
     if (child == nullptr) child = LoadNestedReport(in, name);
-    if (child == nullptr) return false;
+    if (child == nullptr) {
+        WarnNotFound(in, column, name);
+        return false;
+    }
     const DWORD style = popupStyle | kChildCreationStyle;
     child->creationStyle = style;
     if (!SetReportName(child, text16::ToLower(name).c_str()) || !AddChildInstance(in, child)) {

@@ -30,6 +30,7 @@
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/shutdown.h"
+#include "host/host_warnings.h"
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "host/view_child_rows.h"
@@ -799,7 +800,13 @@ extern "C" int lvViewOpen(const char* source, size_t length, const char* databas
     if (view == nullptr) return -1;
     *view = nullptr;
     try {
-        return Open(source, length, database, argNames, argValues, argCount, width, height, view, message, capacity);
+        // What the report warned of while it was read and retrieved (a
+        // picture or a drop-down report not found) goes back with the view.
+        WarningCollector warnings;
+        const int rc =
+            Open(source, length, database, argNames, argValues, argCount, width, height, view, message, capacity);
+        if (rc == 0) CopyOut(warnings.Text(), message, capacity);
+        return rc;
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

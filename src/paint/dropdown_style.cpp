@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/instance.h"
+#include "core/report_workers.h"
 #include "paint/item_geometry.h"
 #include "core/units.h"
 #include "data/item_text.h"
@@ -189,7 +190,10 @@ void DropDownStyle::Paint(PaintRecord* paint, int32_t row, const ColumnDefinitio
     if (in->Flag2(lxFlag2ShowDefinition)) {
         const ColumnDesc* c = in->tableData != nullptr ? &in->tableData->columns[object->column] : nullptr;
         text = object->name != nullptr ? object->name : c != nullptr && c->name != nullptr ? c->name : u"";
-    } else {
+    } else if ((object->editStyle & colStyleMask) != colStyleDdlx ||
+               !CurrentReportWorkers().DropDownDisplayText(in, row, object, &text)) {
+        // A drop-down report's item shows its child's display value of the
+        // item's value; without one (or a row of it) the code table's.
         text = CodeTableShownText(in, row, object->column);
     }
     const ItemColors colors = ResolveItemColors(in, paint, object, row, highlighted);

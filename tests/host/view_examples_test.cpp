@@ -69,6 +69,7 @@ protected:
     }
     void TearDown() override {
         Close();
+        lvSetReportFolders(nullptr, 0);
         if (hadIni_) setenv("LORVANTINE_INI", oldIni_.c_str(), 1);
         else unsetenv("LORVANTINE_INI");
         shSettingsReload();
@@ -99,6 +100,7 @@ protected:
                              width, height, &view_, message, sizeof message),
                   0)
             << message;
+        openMessage_ = message;
         width_ = width;
         Run();
     }
@@ -191,7 +193,7 @@ protected:
         return copy;
     }
 
-    std::string dir_, database_, oldIni_;
+    std::string dir_, database_, oldIni_, openMessage_;
     bool hadIni_ = false;
     lvView* view_ = nullptr;
     int width_ = 0;
@@ -288,6 +290,53 @@ TEST_F(ExampleViewTest, ColumnsInsideShapesAndGroupBoxesTakeTheClick) {
     Key(VK_TAB);
     ExpectSaved();
     EXPECT_EQ(Query("SELECT first_name FROM employees WHERE emp_id = 101"), "Alicia");
+}
+
+// The badges' Manager column shows the names of the employee_names report
+// beside it, not their ids, and picks from it (F4, Down, Enter: the next
+// name in its order);
+// without that report it says so when the view opens, naming it, and F4
+// opens nothing.
+TEST_F(ExampleViewTest, TheManagerIsPickedFromTheDropDownReportOrItsAbsenceIsSaid) {
+    // Bernard's badge (the second), whose manager is Alice Moreau; Emma
+    // Novak follows her in the names' order.
+    constexpr Rect kManager{542, 326, 772, 346};
+    const Rect below{542, 348, 772, 480};
+    struct Case {
+        const char* name;
+        std::string folder;
+        bool found;
+    } cases[] = {
+        {"not found", dir_, false},
+        {"beside the report", "examples", true},
+    };
+    std::string idShown;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* folders[] = {c.folder.c_str()};
+        lvSetReportFolders(folders, 1);
+        OpenBadges();
+        EXPECT_EQ(openMessage_.find("drop-down report 'employee_names' of column 'manager_id' cannot be found") !=
+                      std::string::npos,
+                  !c.found)
+            << openMessage_;
+        // Without the report the cell shows the id; with it, the name.
+        const std::string cell = Area(kManager);
+        if (!c.found) idShown = cell;
+        else EXPECT_FALSE(cell == idShown) << "the manager's name is shown";
+        Click(MiddleX(kManager), MiddleY(kManager));
+        const std::string closed = Area(below);
+        Key(VK_F4);
+        EXPECT_EQ(Area(below) != closed, c.found) << "the list opened";
+        if (!c.found) continue;
+        Key(VK_DOWN);
+        Key(VK_RETURN);
+        lvViewInput(view_, WM_CHAR, u'\r', 1);
+        Run();
+        EXPECT_TRUE(Area(below) == closed) << "the list closed";
+        ExpectSaved();
+        EXPECT_EQ(Query("SELECT manager_id FROM employees WHERE emp_id = 102"), "202");
+    }
 }
 
 TEST_F(ExampleViewTest, TabEntersTheReportAtItsFirstItem) {

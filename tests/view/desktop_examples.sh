@@ -15,6 +15,10 @@
 #      locked: the error says that the database is locked (not that it
 #      cannot connect) and the change stays; saved again once the lock is
 #      gone.
+#   5. The employee badges: the Manager column's drop-down report (the
+#      names beside the report) opens with F4 and picks a manager with Down
+#      and Return; the view warns of nothing drop-down. Without that report
+#      beside it the view warns on standard error, naming it.
 #   desktop_examples.sh CLI SQLITE3 EXAMPLES_FOLDER
 set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
@@ -32,15 +36,17 @@ export LORVANTINE_INI="$dir/lorvantine.ini"
 start_display "$dir"
 
 # start_view REPORT WIDTHxHEIGHT [--arg ...]: the window, with the keyboard.
+# REPORT is an example's name or a path.
 start_view() {
-  local report=$1 size=$2
+  local report=$1 size=$2 path=$1
   shift 2
+  [[ $report == */* ]] || path=$examples/$report
   # The pictures' names are relative to the project folder. The messages
   # are appended, so that the file can be emptied meanwhile.
   : >"$dir/view.err"
-  (cd "$examples/.." && exec "$cli" view "$examples/$report" --db "sqlite:$db" --size "$size" "$@") 2>>"$dir/view.err" &
+  (cd "$examples/.." && exec "$cli" view "$path" --db "sqlite:$db" --size "$size" "$@") 2>>"$dir/view.err" &
   view=$!
-  find_window "$report - Lorvantine" 60 30
+  find_window "${report##*/} - Lorvantine" 60 30
 }
 close_view() {
   timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
@@ -165,4 +171,22 @@ locker=
 timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
 xdotool key ctrl+s
 expect_value title Chief
+close_view
+
+# 5. Bernard's badge (the second, 200 pixels below the first) has Alice
+#    Moreau for manager; Emma Novak follows her in the names' order.
+start_view employee_badges.lxs 820x600
+grep -aq "drop-down report" "$dir/view.err" && fail "the badges warned of their drop-down report"
+click 650 336
+xdotool key F4
+sleep 0.5
+xdotool key Down Return
+xdotool key ctrl+s
+expect_value "(SELECT manager_id FROM employees WHERE emp_id = 102)" 202
+close_view
+mkdir "$dir/alone"
+cp "$examples/employee_badges.lxs" "$dir/alone/"
+start_view "$dir/alone/employee_badges.lxs" 820x600
+grep -aq "the drop-down report 'employee_names' of column 'manager_id' cannot be found" "$dir/view.err" ||
+  fail "the missing drop-down report was not named"
 close_view

@@ -72,7 +72,7 @@ int RunView(std::span<char*> args) {
         return kExitRefused;
     }
     ArgPointers p = PointersOf(names, values);
-    char message[1024];
+    char message[1024] = {};
     lvView* view = nullptr;
     int rc = lvViewOpen(source.data(), source.size(), database, p.names.data(), p.values.data(), p.names.size(),
                         width, height, &view, message, sizeof message);
@@ -80,6 +80,7 @@ int RunView(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine view: %s\n", message);
         return kExitRefused;
     }
+    SayWarning("view", message);
     const char* slash = std::strrchr(report, '/');
     std::string title = std::string(slash != nullptr ? slash + 1 : report) + " - Lorvantine";
     desktop.run(view, title.c_str(), width, height);
