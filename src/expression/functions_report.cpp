@@ -525,14 +525,27 @@ double CrosstabNumber(const ExprNode* node, const EvalContext& ctx) {
     CrosstabOp kind = CrosstabKind(node->opcode);
     double sum = 0, best = 0;
     int64_t count = 0;
+    // Decimal items are also added as decimals: a sum of decimals only is
+    // the double nearest their exact sum (two-place amounts add up to a
+    // two-place amount, not to one a binary rounding off).
+    shDecimal exact;
+    shDecimalFromInt64(&exact, 0);
+    bool allDecimal = true;
     bool inRow = ForCrosstabItems(node, ctx, [&](const EvalItem& item) {
         double v = EvalItemNumber(item);
         if (IsNullNumber(v)) return;
         if (count == 0 || (kind == CrosstabOp::Min && v < best) || (kind == CrosstabOp::Max && v > best)) best = v;
         sum += v;
         ++count;
+        shDecimal next;
+        if (!allDecimal || item.type != colTypeDecimal || shDecimalIsNull(item.decimal) ||
+            shDecimalAdd(&next, exact, item.decimal) != shDecimalOk)
+            allDecimal = false;
+        else
+            exact = next;
     });
     if (!inRow) return NullNumber();
+    if (allDecimal && count > 0) sum = shDecimalToDouble(exact);
     switch (kind) {
     case CrosstabOp::Count: return double(count);
     case CrosstabOp::Sum: return sum;

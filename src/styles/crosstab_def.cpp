@@ -56,6 +56,16 @@ int16_t LengthOf(int type) {
     return IsNumberType(type) ? 15 : 20;
 }
 
+// The crosstab function of a total column: a count's total is the sum of
+// the counts; the totals of decimal columns are added, averaged and
+// compared as decimals (the function's "dec" form), so that they are exact.
+std::u16string CrosstabTotalFunction(const std::u16string& function, int type) {
+    if (text16::EqualNoCase(function, u"count")) return u"sum";
+    const bool decimalForm = text16::EqualNoCase(function, u"sum") || text16::EqualNoCase(function, u"avg") ||
+                             text16::EqualNoCase(function, u"min") || text16::EqualNoCase(function, u"max");
+    return type == crosstabTypeDecimal && decimalForm ? function + u"dec" : function;
+}
+
 uint8_t DecimalsOf(LXInstance* source, int16_t column, int type) {
     TableData* t = source != nullptr ? source->tableData : nullptr;
     if (type != 10 || t == nullptr || column <= 0 || column >= t->slotCount) return 0;
@@ -220,7 +230,7 @@ std::vector<CrosstabDescColumn> BuildCrosstabDescription(const CrosstabCalc& cal
                 t.type = first != nullptr ? first->type : c->type;
                 t.length = 30;
                 t.sourceColumn = valueSources[size_t(a)];
-                std::u16string f = text16::EqualNoCase(function, u"count") ? u"sum" : function;
+                std::u16string f = CrosstabTotalFunction(function, t.type);
                 // The expression as it is evaluated: the header is a string
                 // literal of it; the writer escapes the whole text once more.
                 t.compute = u"crosstab" + f + u"(" + CrosstabNumber(a + 1) + u", " + CrosstabNumber(k + 1) + u", \"" +
@@ -244,7 +254,7 @@ std::vector<CrosstabDescColumn> BuildCrosstabDescription(const CrosstabCalc& cal
         t.type = first != nullptr ? first->type : 2;
         t.length = 30;
         t.sourceColumn = valueSources[size_t(a)];
-        std::u16string f = text16::EqualNoCase(function, u"count") ? u"sum" : function;
+        std::u16string f = CrosstabTotalFunction(function, t.type);
         t.compute = u"crosstab" + f + u"(" + CrosstabNumber(a + 1) + u")";
         out.push_back(std::move(t));
         isTotal.push_back(true);

@@ -95,6 +95,25 @@ def two_value_cells(cli, report, db):
     return sums, counts
 
 
+def row_totals(cli, report, db, extra=()):
+    """Each row's total (its grand total field) as the report evaluates it."""
+    rows = len(run([cli, "run", report, "--db", db] + list(extra)).splitlines())
+    asked = []
+    for n in range(1, rows + 1):
+        asked += ['evaluate("region", %d)' % n, 'evaluate("grand_sum_amount", %d)' % n]
+    said = run([cli, "describe", report, "--db", db] + list(extra) + asked).splitlines()
+    return dict(zip(said[0::2], said[1::2]))
+
+
+def compare_totals(name, got, want):
+    """Each row's total is its cells' exact decimal sum, shown as such
+    (7060.19, never a binary sum's 7060.1900000000005)."""
+    wrong = {k: (got.get(k), want[k]) for k in want if got.get(k) != want[k]}
+    if wrong:
+        sys.exit("%s: row totals differ from the exact sums (shown, expected): %s" % (name, wrong))
+    print("%s: %d row totals exact" % (name, len(want)))
+
+
 def compare(name, got, want):
     want = {k: v.quantize(Decimal("0.01")) for k, v in want.items()}
     got = {k: v.quantize(Decimal("0.01")) for k, v in got.items()}
@@ -117,6 +136,7 @@ def main():
     p.add_argument("--psql")
     p.add_argument("--conninfo-file")
     p.add_argument("--schema", default="cli_crosstab")
+    p.add_argument("--pdftotext")
     a = p.parse_args()
 
     with open(a.sql, encoding="utf-8") as f:
@@ -142,8 +162,17 @@ def main():
         region, quarter, total, count = line.split("\t")
         want[(region, quarter)] = Decimal(total)
         want_counts[(region, quarter)] = Decimal(count)
+    exact = {}
+    for (region, _), total in want.items():
+        exact[region] = exact.get(region, Decimal(0)) + total
+    exact = {k: str(v.quantize(Decimal("0.01"))) for k, v in exact.items()}
     try:
         compare("example", crosstab_cells(a.cli, a.report, db), want)
+        compare_totals("example", row_totals(a.cli, a.report, db), exact)
+        # The same totals where the report's source still adds with the
+        # binary form of the crosstab sum.
+        binary = ["--modify", "grand_sum_amount.expression='crosstabsum(1)'"]
+        compare_totals("example adding as numbers", row_totals(a.cli, a.report, db, binary), exact)
         sums, counts = two_value_cells(a.cli, a.report, db)
         compare("example with counts: sums", sums, want)
         compare("example with counts: counts", counts, want_counts)
@@ -159,7 +188,26 @@ def main():
                 cells = dynamic_cells(a.cli, generated, db)
             else:
                 cells = crosstab_cells(a.cli, generated, db)
+                compare_totals("generated " + kind, row_totals(a.cli, generated, db), exact)
             compare("generated " + kind, cells, want)
+        # Printed and exported, the totals read the same.
+        for form in ("text", "html"):
+            out = "%s/crosstab_totals_%s.%s" % (a.work, "sqlite" if a.sqlite3 else a.schema, form)
+            run([a.cli, "export", a.report, "--db", db, "--as", form, "--out", out])
+            with open(out, "rb") as f:
+                shown = f.read()
+            shown = shown.decode("utf-16" if shown[:2] in (b"\xff\xfe", b"\xfe\xff") else "utf-8")
+            missing = [t for t in exact.values() if t not in shown]
+            if missing or re.search(r"\.[0-9]{3,}", shown.replace("0.01in", "")):
+                sys.exit("%s export: totals %s not shown as exact sums" % (form, missing))
+        if a.pdftotext:
+            pdf = "%s/crosstab_totals_%s.pdf" % (a.work, "sqlite" if a.sqlite3 else a.schema)
+            run([a.cli, "print", a.report, "--db", db, "--pdf", pdf])
+            shown = run([a.pdftotext, "-layout", pdf, "-"])
+            missing = [t for t in exact.values() if t not in shown]
+            if missing or re.search(r"[0-9]\.[0-9]{3,}", shown):
+                sys.exit("print: totals %s not shown as exact sums:\n%s" % (missing, shown))
+        print("example: exact totals in print and in the text and html exports")
         # The example draws: one page of the crosstab.
         pages = a.work + "/crosstab_pages_" + ("sqlite" if a.sqlite3 else a.schema)
         subprocess.run(["rm", "-rf", pages], check=True)
