@@ -133,7 +133,8 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
         SplitOutputPath(options.fileName, &folder, &stem);
         WebGraphImageScope graphs(GraphImageFiles(folder, "", stem));
         if (options.type == saveAsXslFo) return SaveAsXSLFO(options.instance, options.fileName);
-        return SaveAsHTML(options.instance, options.fileName, options.type == saveAsHtmlPage, options.encoding);
+        return SaveAsHTML(options.instance, options.fileName, options.type == saveAsHtmlPage, options.encoding,
+                          options.reportName);
     }
     case saveAsPdf:
         return ExportPDF(options.instance, options.fileName);

@@ -48,6 +48,9 @@ struct SaveAsOptions {
     std::u16string fileName;
     int32_t encoding = -1;
     bool restrictedList = false;
+    // The report's name, which titles a page when the report names no
+    // document (empty: the file's name does).
+    std::u16string reportName;
 
     // The written columns (report column numbers), from BuildColumnMap.
     std::vector<int32_t> columnMap;

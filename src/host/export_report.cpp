@@ -27,6 +27,7 @@
 #include "platform/shr/text16.h"
 #include "web/graph_image.h"
 #include "web/html_generate.h"
+#include "web/page_head.h"
 #include "web/web_names.h"
 #include "web/xhtml_gen_args.h"
 #include "web/xslt_page.h"
@@ -127,6 +128,7 @@ void FillSaveAsOptions(SaveAsOptions& options, LXInstance* instance, const Expor
     options.flags = request.headers ? saveWithHeaders : 0;
     options.fileName = request.path;
     options.encoding = request.encoding;
+    if (request.name != nullptr) options.reportName = text16::FromUtf8(request.name);
 }
 
 // The failure of a data-format export that wrote nothing in place.
@@ -365,6 +367,7 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
         // A document, not a form: nothing posts it back.
         settings.inputForm = 0;
+        settings.documentPage = 1;
         settings.pageSize = 0;
         settings.firstRowOnPage = 0;
         settings.xmlInline = 0;
@@ -389,9 +392,11 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         written = written && shFileWrite(file, piece.data(), piece.size()) == piece.size();
         return written;
     };
+    const std::string language = text16::ToUtf8(WebPageLanguage());
+    const std::string title = text16::ToUtf8(WebReportTitle(instance->printDocumentName, text16::FromUtf8(name)));
     write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-          "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" +
-          MarkupText(name) + "</title>\n</head>\n<body>\n");
+          "<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"" + language + "\" xml:lang=\"" + language +
+          "\">\n<head>\n<meta charset=\"utf-8\" />\n<title>" + MarkupText(title) + "</title>\n</head>\n<body>\n");
     write(text16::ToUtf8(page) + "\n");
     page.clear();
     page.shrink_to_fit();

@@ -1,5 +1,8 @@
 #include "host/web_page_text.h"
 
+#include "platform/shr/text16.h"
+#include "web/page_head.h"
+
 namespace {
 
 // Every character that means something in markup or an attribute value.
@@ -116,7 +119,7 @@ std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::strin
 namespace {
 
 std::string Head(const std::string& title) {
-    return "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
+    return "<!DOCTYPE html>\n<html lang=\"" + text16::ToUtf8(WebPageLanguage()) + "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
            "</title>\n<style>.lv-error{white-space:pre-wrap}</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
 }
 

@@ -6,29 +6,48 @@
 #include "definition/lorvantine.h"
 #include "definition/report_walk.h"
 #include "definition/web_settings.h"
+#include "objects/button.h"
 #include "objects/graph.h"
 #include "objects/ole_gob.h"
 #include "platform/shr/files.h"
+#include "platform/shr/image_cache.h"
+#include "platform/shr/image_writer.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/paint.h"
+#include "resources/bitmaps.h"
+#include "web/object_presentation.h"
+
+#include <map>
+#include <utility>
 
 #include <cstdio>
 
+// The writers in force on this thread, with the pictures written through
+// them (a picture's file and frame to its address, and the names taken).
+struct WebGraphImageScope::Kept {
+    WebImageWriters writers;
+    std::map<std::pair<std::u16string, int32_t>, std::u16string> pictures;
+    std::set<std::string> names;
+};
+
 namespace {
 
-thread_local WebGraphImageWriter tWriter;
+thread_local WebGraphImageScope::Kept* tKept = nullptr;
 
 }  // namespace
 
-WebGraphImageScope::WebGraphImageScope(WebGraphImageWriter writer) : previous_(std::move(tWriter)) {
-    tWriter = std::move(writer);
+WebGraphImageScope::WebGraphImageScope(WebImageWriters writers) : previous_(tKept) {
+    tKept = new Kept{std::move(writers), {}, {}};
 }
 
-WebGraphImageScope::~WebGraphImageScope() { tWriter = std::move(previous_); }
+WebGraphImageScope::~WebGraphImageScope() {
+    delete tKept;
+    tKept = previous_;
+}
 
-bool WebGraphImageWriterInForce() { return static_cast<bool>(tWriter); }
+bool WebGraphImageWriterInForce() { return tKept != nullptr && static_cast<bool>(tKept->writers.graph); }
 
 namespace {
 
@@ -56,15 +75,11 @@ std::string PlainName(std::string_view text) {
 
 }  // namespace
 
-WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
-                                    std::set<std::string>* written) {
-    return [=](HBITMAP bitmap, std::u16string_view object, int32_t row) -> std::u16string {
-        std::string png;
-        if (!lvBitmapPngBytes(bitmap, &png)) return std::u16string();
-        const std::string name = PlainName(stem) + "_" + PlainName(text16::ToUtf8(object)) +
-                                 (row >= 0 ? "_" + std::to_string(row + 1) : std::string()) + ".png";
+WebImageWriters GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
+                                std::set<std::string>* written) {
+    auto write = [=](const std::string& name, const std::string& bytes) -> std::u16string {
         shFile* file = shFileOpenWrite(text16::FromUtf8(folder + "/" + name));
-        bool ok = file != nullptr && shFileWrite(file, png.data(), png.size()) == png.size();
+        bool ok = file != nullptr && shFileWrite(file, bytes.data(), bytes.size()) == bytes.size();
         if (file != nullptr && !ok)
             shFileDiscard(file);
         else if (file != nullptr)
@@ -73,6 +88,76 @@ WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string
         if (written != nullptr) written->insert(name);
         return text16::FromUtf8(prefix + name);
     };
+    WebImageWriters writers;
+    writers.graph = [=](HBITMAP bitmap, std::u16string_view object, int32_t row) -> std::u16string {
+        std::string png;
+        if (!lvBitmapPngBytes(bitmap, &png)) return std::u16string();
+        return write(PlainName(stem) + "_" + PlainName(text16::ToUtf8(object)) +
+                         (row >= 0 ? "_" + std::to_string(row + 1) : std::string()) + ".png",
+                     png);
+    };
+    writers.picture = [=](std::string_view name, const std::string& bytes) -> std::u16string {
+        return write(PlainName(stem) + "_" + std::string(name), bytes);
+    };
+    return writers;
+}
+
+namespace {
+
+// The name a picture goes by beside its page: its file's name without the
+// folder and extension, in letters, digits and "_" (and a number when a
+// picture of another file took that name first).
+std::string PictureFileName(std::u16string_view file, int32_t page, std::set<std::string>* taken) {
+    const size_t slash = file.find_last_of(u"/\\");
+    std::u16string_view base = slash == std::u16string_view::npos ? file : file.substr(slash + 1);
+    const size_t dot = base.rfind(u'.');
+    if (dot != std::u16string_view::npos && dot > 0) base = base.substr(0, dot);
+    std::string name = PlainName(text16::ToUtf8(base));
+    if (page > 0) name += "_" + std::to_string(page);
+    std::string tried = name;
+    for (int n = 2; taken->count(tried) != 0; ++n) tried = name + "_" + std::to_string(n);
+    taken->insert(tried);
+    return tried + ".png";
+}
+
+}  // namespace
+
+std::u16string WebPagePicture(LXInstance* instance, std::u16string_view file, int32_t page) {
+    // The host's own address for the file comes first.
+    std::u16string mapped = HostFileName(instance, std::u16string(file).c_str());
+    if (mapped != file || tKept == nullptr || !tKept->writers.picture) return mapped;
+    if (file.empty()) return std::u16string();
+    const auto key = std::make_pair(std::u16string(file), page);
+    auto found = tKept->pictures.find(key);
+    if (found != tKept->pictures.end()) return found->second;
+    std::u16string address;
+    if (shImageHandle image = shImageLoad(file, page)) {
+        std::string png;
+        if (shEncodeImage(*image, shImageFormat::Png, &png))
+            address = tKept->writers.picture(PictureFileName(file, page, &tKept->names), png);
+        shImageRelease(image);
+    }
+    tKept->pictures.emplace(key, address);
+    return address;
+}
+
+std::u16string WebActionPicture(int32_t action, std::u16string_view name) {
+    if (tKept == nullptr || !tKept->writers.picture || name.empty()) return std::u16string();
+    const auto key = std::make_pair(u"*" + std::u16string(name), action);
+    auto found = tKept->pictures.find(key);
+    if (found != tKept->pictures.end()) return found->second;
+    std::u16string address;
+    if (HBITMAP bitmap = LoadResourceBitmap(ButtonDefaultPicture(action), false)) {
+        std::string png;
+        if (lvBitmapPngBytes(bitmap, &png)) {
+            const std::string plain = PlainName(text16::ToUtf8(name));
+            tKept->names.insert(plain);
+            address = tKept->writers.picture(plain + ".png", png);
+        }
+        DeleteObject(bitmap);
+    }
+    tKept->pictures.emplace(key, address);
+    return address;
 }
 
 PictureBox PictureBoxOf(const GobDefinition* object) {
@@ -149,8 +234,8 @@ std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_
                 buffer[1023] = 0;
                 source = buffer;
             }
-        } else if (tWriter) {
-            source = tWriter(bitmap, name, row);
+        } else if (tKept != nullptr && tKept->writers.graph) {
+            source = tKept->writers.graph(bitmap, name, row);
         }
         if (freeData && !ole) FreeGraphData(in, g, false);
     }

@@ -36,29 +36,53 @@ using LXGraphImageCallback = int32_t (*)(void* bitmap, const char16_t* objectNam
 // the row), which answers the image's address (empty: none). One writer is
 // in force on a thread from the making of a scope until its end.
 using WebGraphImageWriter = std::function<std::u16string(HBITMAP bitmap, std::u16string_view objectName, int32_t row)>;
+// The generating host's writer of a page's own pictures (its picture files
+// and the built-in pictures of its buttons' actions): the picture's bytes
+// under a plain file name, answering the address it has beside the page
+// (empty: none).
+using WebPictureWriter = std::function<std::u16string(std::string_view name, const std::string& bytes)>;
+struct WebImageWriters {
+    WebGraphImageWriter graph;
+    WebPictureWriter picture;
+};
 class WebGraphImageScope {
 public:
-    explicit WebGraphImageScope(WebGraphImageWriter writer);
+    explicit WebGraphImageScope(WebImageWriters writers);
     ~WebGraphImageScope();
     WebGraphImageScope(const WebGraphImageScope&) = delete;
     WebGraphImageScope& operator=(const WebGraphImageScope&) = delete;
 
+    // What the scope keeps: its writers and the pictures written through them.
+    struct Kept;
+
 private:
-    WebGraphImageWriter previous_;
+    Kept* previous_;
 };
 
 // Whether a writer is in force on this thread (the outputs that show a
 // graph only as an image draw graphs only then).
 bool WebGraphImageWriterInForce();
 
-// A writer of graph images as PNG files: each image goes to
+// Writers of a page's images as files: each graph image goes to
 // folder/STEM_OBJECT[_ROW].png (the object's name in letters, digits and
-// "_"; the row from 1 for a graph drawn for a row), replacing an older file
-// only once complete; its address is prefix + that name. The names written
-// go to *written (may be null). An image that cannot be written gets no
-// address.
-WebGraphImageWriter GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
-                                    std::set<std::string>* written = nullptr);
+// "_"; the row from 1 for a graph drawn for a row), each picture to
+// folder/STEM_NAME, replacing an older file only once complete; its address
+// is prefix + that name. The names written go to *written (may be null). An
+// image that cannot be written gets no address.
+WebImageWriters GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
+                                std::set<std::string>* written = nullptr);
+
+// The address under which a page shows a picture file (page: the frame of
+// a picture of several, 0 the first). With a writer in force: the picture
+// read as drawing reads it (only from the picture folders) and written
+// beside the page as PNG, once for each file and frame; empty when it
+// cannot be read (the page shows no picture, as print draws none). Without
+// one: the name as the host maps it.
+std::u16string WebPagePicture(LXInstance* instance, std::u16string_view file, int32_t page = 0);
+// The engine's own picture of a button action (its action code) written
+// beside the page as NAME.png; empty without a writer in force or a picture
+// of the action.
+std::u16string WebActionPicture(int32_t action, std::u16string_view name);
 // The folder and the name without extension of an output file's path.
 void SplitOutputPath(const std::u16string& path, std::string* folder, std::string* stem);
 

@@ -190,12 +190,6 @@ void LXHTML32::FormEnd() {
     BodyLineEnd();
 }
 
-void LXHTML32::HorizontalRule(CellStyle* style) {
-    Raw(u"<hr");
-    if (style != nullptr) WriteStyleAttributes(style, true);
-    Raw(u">");
-    BodyLineEnd();
-}
 
 // HTML 3.2 has no frames: its pages get no calendar frame, and the client
 // script opens no calendar without one (the date stays a plain edit).
@@ -239,8 +233,10 @@ void LXHTML32::CheckInput(const char16_t* type, const char16_t* name, const char
     if (checked) Raw(u" CHECKED");
     Attribute(u" VALUE=", value);
     if (tabIndex != -1) Number(" TABINDEX=%ld", tabIndex);
+    // A box the page may not change is disabled: it shows its value and
+    // takes no click (a page without script has nothing else to stop one).
     if (disabled)
-        Raw(u" onClick=\"{if (HTLX_LorvantineClass.isNav4 == false) return false;}\"");
+        Raw(u" DISABLED");
     else
         Raw(events);
     BlankAnd(html);
@@ -437,13 +433,7 @@ void LXHTML32::CellOpen(const char16_t* tag, const char16_t* attrs, CellStyle* s
     if (noWrap) Raw(u" NOWRAP");
     if (style != nullptr) {
         WriteStyleAttributes(style, false);
-        // Header cells are centred unless told otherwise.
-        if (style->alignment == 1)
-            Raw(u" ALIGN=right");
-        else if (style->alignment == 2 && !header)
-            Raw(u" ALIGN=center");
-        else if (style->alignment != 2 && header)
-            Raw(u" ALIGN=left");
+        WriteInlineLook(style, header);
         if (style->verticalAlign == 0) Raw(u" VALIGN=BASELINE");
         if (style->verticalAlign == 1) Raw(u" VALIGN=BOTTOM");
         if (style->verticalAlign == 3) Raw(u" VALIGN=TOP");
@@ -453,6 +443,52 @@ void LXHTML32::CellOpen(const char16_t* tag, const char16_t* attrs, CellStyle* s
     if (width > 0) Number(" WIDTH=%ld", width);
     Raw(attrs);
     Raw(u">");
+}
+
+void LXHTML32::WriteInlineLook(const CellStyle* style, bool header) {
+    std::u16string look;
+    auto color = [&](const char16_t* property, uint32_t value) {
+        char16_t text[16];
+        FormatRgb(ResolveColorCode(value), text);
+        look.append(property);
+        look.append(text);
+        look.push_back(u';');
+    };
+    // Header cells are centred unless told otherwise; justified text is
+    // written as left-aligned.
+    if (style->alignment == 1)
+        look.append(u"text-align:right;");
+    else if (style->alignment == 2)
+        look.append(header ? u"" : u"text-align:center;");
+    else if (header)
+        look.append(u"text-align:left;");
+    const bool text = style->font[0] != 0 && std::u16string_view(style->font) != u"DUMMY";
+    if ((text || style->colorOnly) && style->textColor != 0xFFFFFFFFu && ResolveColorCode(style->textColor) != 0)
+        color(u"color:", style->textColor);
+    if (!style->transparent && style->backColor != 0 && style->backColor != 0xFFFFFFFFu)
+        color(u"background-color:", style->backColor);
+    if ((text || header) && style->fontWeight > 500)
+        look.append(u"font-weight:bold;");
+    else if (header)
+        look.append(u"font-weight:normal;");
+    if (style->italic) look.append(u"font-style:italic;");
+    if (style->underline) look.append(u"text-decoration:underline;");
+    if (style->strikeOut) look.append(u"text-decoration:line-through;");
+    // The object's border around the cell's text.
+    static const char16_t* const kBorder[] = {u"",        u"groove", u"solid",  u"double", u"none none solid",
+                                              u"inset",   u"outset", u"outset", u"inset"};
+    if (style->borderStyle >= 1 && style->borderStyle <= 8) {
+        look.append(u"border-style:");
+        look.append(kBorder[style->borderStyle]);
+        look.append(style->borderWidth >= 0 && style->borderWidth <= 1 ? u";border-width:1px;"
+                    : style->borderWidth > 1                          ? u";border-width:2px;"
+                                                                      : u";border-width:thin;");
+    }
+    if (look.empty()) return;
+    look.pop_back();
+    Raw(u" STYLE=\"");
+    Raw(look);
+    Raw(u"\"");
 }
 
 void LXHTML32::CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,
@@ -489,6 +525,14 @@ void LXHTML32::RowBegin(const char16_t* attrs, CellStyle* style, const char16_t*
         style->height = -1;
         WriteStyleAttributes(style, false);
         style->height = height;
+        // A band's own colour behind its row.
+        if (!style->transparent && style->backColor != 0xFFFFFFFFu) {
+            char16_t color[16];
+            FormatRgb(ResolveColorCode(style->backColor), color);
+            Raw(u" STYLE=\"background-color:");
+            Raw(color);
+            Raw(u"\"");
+        }
     }
     Raw(attrs);
     Raw(u">");
@@ -496,9 +540,37 @@ void LXHTML32::RowBegin(const char16_t* attrs, CellStyle* style, const char16_t*
 
 void LXHTML32::RowEnd() { Raw(u"</TR>"); }
 
-void LXHTML32::Button(const char16_t* name, const char16_t* value, const char16_t*, char16_t* events,
+void LXHTML32::Button(const char16_t* name, const char16_t* value, const char16_t* image, char16_t* events,
                       CellStyle* style, const char16_t* attrs) {
-    InputButton(name, value, events, style, attrs);
+    if (image == nullptr || image[0] == 0) {
+        InputButton(name, value, events, style, attrs);
+        return;
+    }
+    // A button showing its picture, the value as the picture's text.
+    Attribute(u"<BUTTON TYPE=", u"button");
+    NamedOpening(u" NAME=", name, attrs);
+    if (style != nullptr) ButtonStyle(style, events);
+    Raw(events);
+    Raw(u">");
+    Image(image, value != nullptr ? value : u"", -1, -1, nullptr, nullptr);
+    Raw(u"</BUTTON>");
+}
+
+void LXHTML32::HorizontalRule(CellStyle* style) {
+    Raw(u"<hr");
+    if (style != nullptr) WriteStyleAttributes(style, true);
+    // A line's pen: its width and colour.
+    if (style != nullptr && style->colorOnly && StyleGate()) {
+        char16_t color[16];
+        FormatRgb(ResolveColorCode(style->textColor), color);
+        Raw(u" STYLE=\"border:none;margin:0;border-top:");
+        Number("%ldpx", style->height > 0 ? style->height : 1);
+        Raw(u" solid ");
+        Raw(color);
+        Raw(u"\"");
+    }
+    Raw(u">");
+    BodyLineEnd();
 }
 
 void LXHTML32::Comment(const char16_t* text) {

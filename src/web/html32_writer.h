@@ -97,6 +97,11 @@ public:
     ScriptPlacement SetScriptPlacement(ScriptPlacement placement) override;
     void WriteStyleAttributes(CellStyle*, bool) override {}
     void WriteIdAttribute(const char16_t*) override {}
+    // The look of a table row or cell that the page's style sheet does not
+    // give (this writer's pages have none): a STYLE attribute with the
+    // alignment, colours, emphasis and border (a header cell always states
+    // its alignment and weight, which browsers otherwise centre and bold).
+    virtual void WriteInlineLook(const CellStyle* style, bool header);
     void SetBrowserVersion(int32_t version) override { browserVersion_ = version; }
 
 protected:

@@ -9,12 +9,15 @@
 #include "definition/web_settings.h"
 #include "data/buffer.h"
 #include "platform/shr/files.h"
+#include "platform/shr/code_page_label.h"
+#include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
 #include "web/html32_writer.h"
 #include "web/html_abs_renderer.h"
 #include "web/html_gen_args.h"
 #include "web/html_grid_renderer.h"
 #include "web/html_table_renderer.h"
+#include "web/page_head.h"
 #include "web/text_render_pass.h"
 #include "web/web_eval.h"
 #include "web/xhtml_gen_args.h"
@@ -60,10 +63,12 @@ namespace {
 // GenerateHTMLTable with the body left in the pass's buffer (freed by the
 // caller).
 bool GenerateHTMLPage(LXInstance* instance, bool clearInputForm, bool titleOnly, std::u16string* title,
-                      shTextBuffer* page, const std::function<void(LXHTMLRenderer&)>* afterPass) {
+                      shTextBuffer* page, const std::function<void(LXHTMLRenderer&)>* afterPass,
+                      bool document = false) {
     if (instance == nullptr) return false;
     WebRenderingScope rendering(instance);
     auto* settings = new LXHTMLGenArgs(instance);
+    settings->documentPage = document ? 1 : 0;
     if (titleOnly) settings->htmlLX = 0;
     if (clearInputForm) settings->inputForm = 0;
     if (!settings->htmlLX) title->append(u"<title></title>\r\n");
@@ -185,23 +190,36 @@ bool GenerateXHTML(LXInstance* instance, const XhtmlRunRequest& request, std::u1
     return true;
 }
 
-int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding) {
+int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding,
+                   std::u16string_view reportName) {
     std::u16string title;
     shTextBuffer body{};
     struct Free {
         shTextBuffer* b;
         ~Free() { shTextBufferFree(b); }
     } freeBody{&body};
-    if (!GenerateHTMLPage(instance, !pageForm, !pageForm, &title, &body, nullptr) || body.length == 0) return -1;
+    if (!GenerateHTMLPage(instance, !pageForm, !pageForm, &title, &body, nullptr, true) || body.length == 0) return -1;
     shFile* file = shFileOpenWrite(fileName);
     if (file == nullptr) return -1;
     const int32_t code = encoding == shEncAnsi || encoding == shEncUtf16LE || encoding == shEncUtf16BE ? encoding : shEncUtf8;
+    const std::u16string charset = code == shEncUtf8   ? std::u16string(u"utf-8")
+                                   : code == shEncAnsi ? text16::FromUtf8(text16::AnsiCodePageLabel())
+                                                       : std::u16string(u"utf-16");
+    // Both forms are documents of their own: the title (the report's
+    // document name, else its name, else the file's) in the head with the
+    // character set and language.
+    std::u16string name(reportName);
+    if (name.empty()) {
+        const size_t slash = fileName.find_last_of(u"/\\");
+        name = fileName.substr(slash == std::u16string::npos ? 0 : slash + 1);
+        const size_t dot = name.rfind(u'.');
+        if (dot != std::u16string::npos && dot > 0) name.erase(dot);
+    }
+    const std::u16string start = WebDocumentStart(WebReportTitle(instance->printDocumentName, name), charset);
     // The page goes out as it stands in the pass's buffer, converted a
     // piece at a time rather than copied whole.
-    bool written = true;
-    if (pageForm) written = WriteInPieces(file, u"<HTML>\n<BODY>\n", code);
-    written = written && WriteInPieces(file, title, code) && WriteInPieces(file, shTextBufferView(&body), code);
-    if (pageForm) written = written && WriteInPieces(file, u"\n</BODY>\n</HTML>\n", code);
+    bool written = WriteInPieces(file, start, code) && WriteInPieces(file, shTextBufferView(&body), code) &&
+                   WriteInPieces(file, WebDocumentEnd(), code);
     if (!written) {
         shFileDiscard(file);
         return -1;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class LXHTMLGenArgs;
 class LXHTMLRenderer;
@@ -38,10 +39,14 @@ bool GenerateHTMLTable(LXInstance* instance, bool clearInputForm, bool titleOnly
 bool GenerateDropDownHTML(LXInstance* child, LXInstance* parent, const std::u16string& control,
                           const std::u16string& column, int32_t width, int32_t height, std::u16string* out);
 
-// Save-as types 14 (table form) and 16 (page form, wrapped in HTML and BODY
-// elements): the number of rows, or -1 when nothing was generated or the
-// file could not be written (the file is replaced only once complete).
-int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding);
+// Save-as types 14 (table form: the report's values as shown) and 16 (page
+// form: with the input controls of its edit styles), each written as an
+// HTML document titled by the report's document name, else reportName,
+// else the file's name: the number of rows, or -1 when nothing was
+// generated or the file could not be written (the file is replaced only
+// once complete).
+int32_t SaveAsHTML(LXInstance* instance, const std::u16string& fileName, bool pageForm, int32_t encoding,
+                   std::u16string_view reportName = {});
 
 // The report's XHTML page through the absolute-position renderer. prepare,
 // when given, sees the run's settings before the pass (a host may place

@@ -18,9 +18,13 @@
 #include "definition/web_settings.h"
 #include "definition/band_definition.h"
 #include "definition/html_link.h"
+#include "definition/report_walk.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
+#include "expression/expr_names.h"
+#include "expression/expr_node.h"
 #include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -145,22 +149,35 @@ void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellSty
     style->italic = lf.lfItalic != 0;
     style->underline = lf.lfUnderline != 0;
     style->strikeOut = lf.lfStrikeOut != 0;
-    // "12pt "Face"" (without the quotes for Netscape), the face's first 31
-    // characters without those that would end the rule; 63 characters at
-    // most.
+    // "12pt "Face", sans-serif" (without the quotes for Netscape), the
+    // face's first 31 characters without those that would end the rule, and
+    // a browser without the face shows a sans-serif one as print's fallback
+    // does; "12pt sans-serif" for an object without a face. 63 characters
+    // at most.
     size_t n = 0;
     auto put = [&](char16_t c) {
         if (n < 63) style->font[n++] = c;
     };
+    auto putText = [&](std::u16string_view text) {
+        for (char16_t c : text) put(c);
+    };
     char digits[24];
     const auto written = std::to_chars(digits, digits + sizeof digits, points);
     for (const char* p = digits; p < written.ptr; ++p) put(char16_t(*p));
-    for (char16_t c : netscape ? std::u16string_view(u"pt ") : std::u16string_view(u"pt \"")) put(c);
+    putText(u"pt ");
+    std::u16string face;
     for (size_t i = 0; i < 31 && lf.lfFaceName[i] != 0; ++i) {
         const char16_t c = char16_t(lf.lfFaceName[i]);
-        if (c != u'"' && c != u'<' && c != u'>' && c != u';') put(c);
+        if (c != u'"' && c != u'<' && c != u'>' && c != u';' && c != u',') face.push_back(c);
     }
-    if (!netscape) put(u'"');
+    if (face.find_first_not_of(u' ') != std::u16string::npos) {
+        if (!netscape) put(u'"');
+        putText(face);
+        if (!netscape) put(u'"');
+        put(u',');
+        put(u' ');
+    }
+    putText(u"sans-serif");
     style->font[n] = 0;
     if (!keep) return;
     WebFontMemo::Entry& e = memo->entries[memo->next];
@@ -178,6 +195,54 @@ void Font(LXInstance* in, int32_t ownResolution, const FontRecord* font, CellSty
 }
 
 }  // namespace
+
+bool IsPictureCompute(LXInstance* instance, const GobDefinition* object) {
+    if (object == nullptr || (object->kind & 0xFF) != gobCompute || instance->Flag2(lxFlag2ShowDefinition)) return false;
+    auto* c = static_cast<const ComputeDefinition*>(object);
+    return c->expression != nullptr && c->expression->tree != nullptr &&
+           ExprResultType(c->expression->tree) == exprBitmap;
+}
+
+int32_t PicturePage(LXInstance* instance, const GobDefinition* object) {
+    if (object == nullptr || (object->kind & 0xFF) != gobBitmap) return 0;
+    auto* b = static_cast<const BitmapDefinition*>(object);
+    return b->page != nullptr ? EvalAttrLong(instance, b->page) : 0;
+}
+
+std::u16string WebPictureText(LXInstance* instance, const GobDefinition* object) {
+    if (object == nullptr) return std::u16string();
+    AttrExpr* accessible = nullptr;
+    if ((object->kind & 0xFF) == gobBitmap) accessible = static_cast<const BitmapDefinition*>(object)->accessibleName;
+    if ((object->kind & 0xFF) == gobButton) accessible = static_cast<const ButtonDefinition*>(object)->accessibleName;
+    const char16_t* said = accessible != nullptr ? EvalWebText(instance, accessible) : nullptr;
+    if (said != nullptr && said[0] != 0) return said;
+    std::u16string room;
+    return std::u16string(WebObjectName(instance, object, &room));
+}
+
+std::u16string_view WebObjectName(LXInstance* instance, const GobDefinition* object, std::u16string* room) {
+    if (object != nullptr && object->name != nullptr && object->name[0] != 0) return object->name;
+    struct Place {
+        const GobDefinition* object;
+        int32_t index;
+    } place{object, 0};
+    if (instance != nullptr && object != nullptr)
+        ForEachBandObject(
+            instance, &place,
+            [](LXInstance*, GobDefinition* g, void* value) {
+                auto* p = static_cast<Place*>(value);
+                if (g == p->object) return 1;
+                ++p->index;
+                return 0;
+            },
+            0);
+    *room = u"o";
+    char digits[16];
+    const auto made = std::to_chars(digits, digits + sizeof digits, place.index);
+    for (const char* d = digits; d < made.ptr; ++d) room->push_back(char16_t(*d));
+    *room += u"_no_name";
+    return *room;
+}
 
 std::u16string WebLabelText(std::u16string_view text) {
     std::u16string out;
@@ -241,14 +306,20 @@ std::u16string WebPictureSource(LXInstance* instance, const char16_t* resourceBa
 std::u16string WebButtonPicture(LXInstance* instance, const char16_t* resourceBase, GobDefinition* button,
                                 const char16_t* action) {
     auto* b = static_cast<ButtonDefinition*>(button);
-    // The action's own picture, else the button's picture file.
+    const bool base = resourceBase != nullptr && resourceBase[0] != 0;
+    // The action's own picture: the one under the pages' resource base, else
+    // the engine's own beside the page; else the button's picture file.
     std::u16string picture;
     if (action != nullptr && (b->buttonFlags & buttonFlagDefaultPicture) != 0) {
+        if (!base) picture = WebActionPicture(b->action != nullptr ? EvalAttrLong(instance, b->action) : 0, action);
         const std::u16string file = std::u16string(action) + u".gif";
-        if (ComposeResourceURL(resourceBase, file.c_str(), &picture) != 0) picture.clear();
+        if (picture.empty() && ComposeResourceURL(resourceBase, file.c_str(), &picture) != 0) picture.clear();
     }
     const char16_t* file = picture.empty() && b->filename != nullptr ? EvalWebText(instance, b->filename) : nullptr;
-    if (file != nullptr && file[0] != 0) picture = WebPictureSource(instance, resourceBase, file, true);
+    if (file != nullptr && file[0] != 0) {
+        if (!base) picture = WebPagePicture(instance, file);
+        if (base || picture == file) picture = WebPictureSource(instance, resourceBase, file, true);
+    }
     return picture;
 }
 
@@ -317,6 +388,12 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
     // The object's own background, or with background mode 1 (and for an
     // object that states no background) the band's colour behind it: the
     // report's when the band itself is transparent.
+    // The text's alignment for the row: 0 left, 1 right, 2 centre, 3
+    // justified (above 3 counts as left).
+    auto align = [&](AttrExpr* alignment) {
+        const int32_t value = alignment != nullptr ? EvalAttrLong(in, alignment) : 0;
+        style->alignment = int16_t(value >= 0 && value <= 3 ? value : 0);
+    };
     auto colour = [&](AttrExpr* color, const BackgroundPair& background) {
         if (color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, color));
         const bool stated = background.mode != nullptr || background.color != nullptr;
@@ -332,9 +409,10 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
     switch (object->kind & 0xFF) {
     case gobBitmap: {
         auto* b = static_cast<BitmapDefinition*>(object);
+        // The file's name; the page's picture is made of it when it is
+        // written (WritePicture).
         const char16_t* file = b->filename != nullptr ? EvalWebText(in, b->filename) : nullptr;
-        if (file != nullptr) *text = HostFileName(in, file);
-        std::replace(text->begin(), text->end(), u'\\', u'/');
+        if (file != nullptr) *text = file;
         style->x = X(in, b->x);
         style->y = Y(in, b->y);
         style->width = X(in, b->width);
@@ -355,6 +433,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->width = X(in, c->width);
         Font(in, at.ownResolutionY, c->font, style, netscape, at.fonts);
         colour(c->color, c->background);
+        align(c->alignment);
         const bool current = settings != nullptr && IsCurrentBrowser(settings->browser, settings->javaScript40);
         const bool outside = c->tabSequence == colNoTabStop;
         const bool protect = c->protect != nullptr && EvalAttrLong(in, c->protect) != 0;
@@ -389,6 +468,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         if (at.definedForClient != nullptr && at.definedForClient->count(object) != 0) style->tabIndex = 32765;
         Font(in, at.ownResolutionY, c->font, style, netscape, at.fonts);
         colour(c->color, c->background);
+        align(c->alignment);
         borders(c->border);
         if (!(netscape && at.positioned)) wrapLines(c->height);
         return;
@@ -401,6 +481,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->width = X(in, t->width);
         Font(in, at.ownResolutionY, t->font, style, netscape, at.fonts);
         colour(t->color, t->background);
+        align(t->alignment);
         borders(t->border);
         return;
     }
@@ -420,22 +501,54 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->colorOnly = 1;
         return;
     }
-    case gobRectangle: {
-        auto* r = static_cast<RectDefinition*>(object);
-        style->x = X(in, r->x);
-        style->y = Y(in, r->y);
-        style->width = X(in, r->width);
-        style->height = Y(in, r->height);
-        const int32_t pen = r->pen.style != nullptr ? EvalAttrLong(in, r->pen.style) : 0;
-        if (r->pen.color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, r->pen.color));
-        if (r->brush.color != nullptr) {
-            uint32_t back = uint32_t(EvalAttrLong(in, r->brush.color));
-            if (back == 0) back = 1;
-            if (back == 0xFFFFFFFFu) back = 0xFFFFFFFEu;
-            style->backColor = back;
+    case gobRectangle:
+    case gobRoundRectangle:
+    case gobEllipse: {
+        // A shape: its box with the pen as its border and the brush as its
+        // background; a round rectangle's corners and an ellipse as radii.
+        auto shape = [&](const auto* r) {
+            style->x = X(in, r->x);
+            style->y = Y(in, r->y);
+            style->width = X(in, r->width);
+            style->height = Y(in, r->height);
+            const int32_t pen = r->pen.style != nullptr ? EvalAttrLong(in, r->pen.style) : 0;
+            if (r->pen.color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, r->pen.color));
+            if (r->brush.color != nullptr) {
+                uint32_t back = uint32_t(EvalAttrLong(in, r->brush.color));
+                if (back == 0) back = 1;
+                if (back == 0xFFFFFFFFu) back = 0xFFFFFFFEu;
+                style->backColor = back;
+            }
+            style->borderStyle = pen >= 0 && pen <= 4 ? 2 : 0;
+            style->borderWidth = pen == 0 ? std::max(1, X(in, r->pen.width)) : 1;
+            style->colorOnly = 1;
+            std::copy_n(u"DUMMY", 6, style->font);
+        };
+        if ((object->kind & 0xFF) == gobEllipse) {
+            shape(static_cast<EllipseDefinition*>(object));
+            style->cornerX = style->cornerY = -1;
+            return;
         }
-        style->borderStyle = pen >= 0 && pen <= 4 ? 2 : 0;
-        style->borderWidth = pen == 0 ? std::max(1, X(in, r->pen.width)) : 1;
+        auto* r = static_cast<RectDefinition*>(object);
+        shape(r);
+        if ((object->kind & 0xFF) == gobRoundRectangle) {
+            // The corners are quarters of an ellipse of the given size:
+            // their radii are its half axes.
+            style->cornerX = r->ellipseWidth != nullptr ? std::max(0, X(in, r->ellipseWidth)) / 2 : 0;
+            style->cornerY = r->ellipseHeight != nullptr ? std::max(0, Y(in, r->ellipseHeight)) / 2 : 0;
+        }
+        return;
+    }
+    case gobInkPicture: {
+        // The ink's strokes are the window's; the page shows its frame.
+        auto* k = static_cast<InkPicDefinition*>(object);
+        style->x = X(in, k->x);
+        style->y = Y(in, k->y);
+        style->width = X(in, k->width);
+        style->height = Y(in, k->height);
+        const int32_t border = k->border != nullptr ? EvalAttrLong(in, k->border) : 0;
+        style->borderStyle = int16_t(border >= 1 && border <= 8 ? border : 2);
+        style->borderWidth = 1;
         style->colorOnly = 1;
         std::copy_n(u"DUMMY", 6, style->font);
         return;
@@ -490,7 +603,9 @@ int LXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectSty
     return IsWebObjectRendered(p, object, objectStyle, bandStyle);
 }
 
-int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
+int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
+                        bool* hiddenByRow) {
+    if (hiddenByRow != nullptr) *hiddenByRow = false;
     LXInstance* instance = at.instance;
     const LXWebGenArgs* settings = at.settings;
     if (object == nullptr || instance == nullptr) return 0;
@@ -498,6 +613,10 @@ int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyl
         return 0;
     switch (object->kind & 0xFF) {
     case gobBitmap: case gobColumn: case gobCompute: case gobRectangle: case gobText: case gobGroupBox: break;
+    case gobRoundRectangle: case gobEllipse: case gobInkPicture:
+        // Drawn by the XHTML page (HTML tables have no shapes).
+        if (!at.shapes) return 0;
+        break;
     case gobLine:
         if (objectStyle != nullptr && objectStyle->height == 0) return 0;
         break;
@@ -506,6 +625,8 @@ int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyl
         if (settings == nullptr || !settings->renderGraph) return 0;
         break;
     case gobButton: {
+        // A document shows its buttons as print draws them.
+        if (settings != nullptr && settings->documentPage) break;
         if (instance->Flag2(lxFlag2PrintPreview)) return 0;
         auto* b = static_cast<ButtonDefinition*>(object);
         const int32_t action = b->action != nullptr ? EvalAttrLong(instance, b->action) : 0;
@@ -519,7 +640,9 @@ int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyl
     }
     default: return 0;
     }
-    return object->visible == nullptr || EvalAttrLong(instance, object->visible) != 0;
+    const bool visible = object->visible == nullptr || EvalAttrLong(instance, object->visible) != 0;
+    if (!visible && hiddenByRow != nullptr) *hiddenByRow = true;
+    return visible;
 }
 
 void LXHTMLRenderer::RenderObjectIfRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
@@ -699,9 +822,11 @@ void LXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, cons
 }
 
 void LXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
-    // A bitmap's name was mapped with its presentation.
-    const std::u16string source =
-        (object->kind & 0xFF) == gobBitmap ? std::u16string(file) : PictureSource(file, false);
+    // The picture beside the page (or as the host names it); a picture that
+    // cannot be read shows nothing, as in print.
+    std::u16string source = WebPagePicture(instance_, file != nullptr ? file : u"", PicturePage(instance_, object));
+    std::replace(source.begin(), source.end(), u'\\', u'/');
+    if (source.empty()) return;
     WriteImage(object, style, source.c_str(), link);
 }
 
@@ -714,14 +839,15 @@ void LXHTMLRenderer::WriteImage(GobDefinition* object, CellStyle* style, const c
         w->AnchorBegin(GetObjectName(object, -1).c_str(), url.c_str(), nullptr, nullptr, nullptr);
     }
     const bool netscape = settings_ != nullptr && settings_->browser.isNetscape;
+    const std::u16string alt = WebPictureText(instance_, object);
     if (netscape && settings_->positionedLayout) {
         w->SpanBegin(nullptr, style, nullptr, nullptr);
-        w->Image(file, nullptr, style->height, style->width, nullptr, nullptr);
+        w->Image(file, alt.c_str(), style->height, style->width, nullptr, nullptr);
         w->SpanEnd();
     } else if (netscape) {
-        w->Image(file, nullptr, style->height, style->width, nullptr, style);
+        w->Image(file, alt.c_str(), style->height, style->width, nullptr, style);
     } else {
-        w->Image(file, nullptr, -1, -1, nullptr, style);
+        w->Image(file, alt.c_str(), -1, -1, nullptr, style);
     }
     if (anchored) w->AnchorEnd();
 }
@@ -729,6 +855,11 @@ void LXHTMLRenderer::WriteImage(GobDefinition* object, CellStyle* style, const c
 void LXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* c = static_cast<ComputeDefinition*>(object);
     LXHTML32* w = Writer();
+    // A computed field whose value names a picture shows the picture.
+    if (IsPictureCompute(instance_, object)) {
+        WritePicture(object, style, text, c->htmlLink);
+        return;
+    }
     if (WebControlMode() && settings_->inputForm && IsDefinedForClient(object)) {
         std::u16string events;
         if (ClientScript()) {
@@ -761,6 +892,18 @@ void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const 
     }
     const std::u16string label = Label(text);
     const std::u16string name = b->name != nullptr ? b->name : u"no_name";
+    if (settings_->documentPage) {
+        // Shown as print draws it, with its picture; nothing to press.
+        style->enabled = 0;
+        const std::u16string picture = WebButtonPicture(instance_, settings_->resourceBase, object,
+                                                        ButtonActionWebName(code));
+        if (!picture.empty())
+            w->Button(name.c_str(), (label.empty() ? WebPictureText(instance_, object) : label).c_str(),
+                      picture.c_str(), nullptr, style, u" DISABLED");
+        else
+            w->InputButton(name.c_str(), label.c_str(), nullptr, style, u" DISABLED");
+        return;
+    }
     if (WebControlMode() && ClientScript()) {
         std::u16string events;
         args_->Init(currentRow_, -1, b->name, 0);

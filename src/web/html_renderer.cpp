@@ -1,6 +1,7 @@
 // The HTML renderer's frame: page, forms, paging, page scripts, names and
 // the posted context.
 #include "web/html_renderer.h"
+#include "web/object_presentation.h"
 #include "web/html_stylesheet_writer.h"
 
 #include <algorithm>
@@ -431,7 +432,8 @@ std::u16string LXHTMLRenderer::GetControlObjectName() const {
 }
 
 std::u16string LXHTMLRenderer::GetObjectName(const GobDefinition* object, int32_t index) const {
-    std::u16string name = object->name != nullptr ? object->name : u"no_name";
+    std::u16string room;
+    std::u16string name(WebObjectName(instance_, object, &room));
     if (instance_ == nullptr || object->band != instance_->detailBand) return name;
     if (index == -1) return name + u"_" + Number(currentRow_);
     return name + u"_" + Number(index) + u"_" + Number(currentRow_);

@@ -150,6 +150,11 @@ std::u16string LXHTML32WithStyleSheet::StyleKey(const CellStyle& s) {
     AppendHex(&key, s.backColor, 8);
     AppendHex(&key, static_cast<uint32_t>(s.borderWidth), 8);
     key.push_back(static_cast<char16_t>(u'0' + s.cursor));
+    if (s.cornerX != 0 || s.cornerY != 0) {
+        key.push_back(u'R');
+        AppendHex(&key, static_cast<uint32_t>(s.cornerX), 8);
+        AppendHex(&key, static_cast<uint32_t>(s.cornerY), 8);
+    }
     AppendHex(&key, s.borderColor, 8);
     return key;
 }
@@ -252,6 +257,13 @@ void LXHTML32WithStyleSheet::WriteStyleAttributes(CellStyle* style, bool withTab
     if (!withTabIndex || style->tabIndex == -1) return;
     const long index = style->tabIndex == 32765 || style->tabIndex == 32766 ? -style->tabIndex : style->tabIndex;
     Number(" TABINDEX=%ld", index);
+}
+
+void LXHTML32WithStyleSheet::HorizontalRule(CellStyle* style) {
+    Raw(u"<hr");
+    if (style != nullptr) WriteStyleAttributes(style, true);
+    Raw(u">");
+    BodyLineEnd();
 }
 
 // ---- LXHTML40 ----------------------------------------------------------------

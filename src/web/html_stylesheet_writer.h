@@ -21,6 +21,9 @@ public:
     void Assemble(shTextBuffer* out) override;
     void FormatColor(uint32_t color, char16_t* out) override;
     void WriteStyleAttributes(CellStyle* style, bool withTabIndex) override;
+    // The class of the look says it all.
+    void WriteInlineLook(const CellStyle*, bool) override {}
+    void HorizontalRule(CellStyle* style) override;
 
     // The text that tells two looks apart (see the class rule).
     static std::u16string StyleKey(const CellStyle& style);

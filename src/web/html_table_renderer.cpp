@@ -75,7 +75,7 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
                     style.headerText = kind == gobText;
                     w->HeaderCellBegin(attrs, kind == gobButton ? nullptr : &style, columnSpan, rowSpan, 0);
                 } else {
-                    const bool plain = kind == gobButton || kind == gobRectangle;
+                    const bool plain = kind == gobButton || kind == gobRectangle || kind == gobLine;
                     w->CellBegin(attrs, plain ? nullptr : &style, columnSpan, rowSpan, 0, settings->noWrap != 0);
                 }
                 renderer_->RenderObjectIfRendered(object, &style, &rowStyle, text.c_str());
@@ -94,6 +94,8 @@ void LXHTMLTableRegion::Render(int32_t row, int headerCell, int32_t) {
 
 int LXHTMLTableRenderer::IncludesObject(GobDefinition* object) {
     if ((object->kind & 0xFF) == gobGraph || (object->kind & 0xFF) == gobOle) return Settings() != nullptr && Settings()->renderGraph ? 1 : 0;
+    // A horizontal line is a rule across the columns it spans.
+    if ((object->kind & 0xFF) == gobLine) return LineIsHorizontal(LXHTMLRenderer::instance_, object) ? 1 : 0;
     return LXSGMLTableRenderer::IncludesObject(object);
 }
 

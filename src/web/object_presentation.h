@@ -53,6 +53,9 @@ struct WebObjectPage {
     int32_t* autoHeight = nullptr;
     // The fonts made last (null: none kept).
     WebFontMemo* fonts = nullptr;
+    // The page draws shapes other than rectangles (round rectangles,
+    // ellipses) and the frames of ink pictures.
+    bool shapes = false;
 };
 
 // The caller resets the style; bandColor stands behind a transparent object.
@@ -60,11 +63,25 @@ void PresentWebObject(const WebObjectPage& page, GobDefinition* object, CellStyl
                       int32_t row, uint32_t bandColor);
 // Whether the object is written: its kind, a button's action, the visible
 // expression; an object below a band of the given height is not.
+// hiddenByRow, when given, is set for an object that is not written only
+// because its visible expression hides it in this row.
 int IsWebObjectRendered(const WebObjectPage& page, GobDefinition* object, CellStyle* objectStyle,
-                        CellStyle* bandStyle);
+                        CellStyle* bandStyle, bool* hiddenByRow = nullptr);
 // A file name as the host's file-name callback maps it (the name itself
 // when there is no callback or it declines).
 std::u16string HostFileName(LXInstance* instance, const char16_t* file);
+// The name an object goes by on a page: its own, or for an object without
+// one "oN_no_name" with N its place among the report's objects (so that two
+// such objects never share an id or a style), made in *room.
+std::u16string_view WebObjectName(LXInstance* instance, const GobDefinition* object, std::u16string* room);
+// The text a picture stands for: the object's accessible name where the
+// report gives one, else its name.
+std::u16string WebPictureText(LXInstance* instance, const GobDefinition* object);
+// A computed field whose value names a picture file (shown as the picture
+// unless the report shows its definitions).
+bool IsPictureCompute(LXInstance* instance, const GobDefinition* object);
+// The frame a bitmap object shows of its picture (0: the first).
+int32_t PicturePage(LXInstance* instance, const GobDefinition* object);
 // "&&" in a label stands for one ampersand.
 std::u16string WebLabelText(std::u16string_view text);
 // The link's arguments as "name=value" pairs joined by "&" (one before the

@@ -15,6 +15,7 @@
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
 #include "objects/graph.h"
+#include "objects/line.h"
 #include "objects/ole_gob.h"
 #include "objects/groupbox.h"
 #include "objects/rect.h"
@@ -179,12 +180,26 @@ void LXSGMLTableRenderer::CollectObjectsAtScale() {
     for (size_t i = 0; i < cells_.Count(); ++i) RuntimeOf(cells_.At(i).object)->tableCell = &cells_.At(i);
 }
 
+bool LineIsHorizontal(LXInstance* instance, GobDefinition* object) {
+    if (object == nullptr || (object->kind & 0xFF) != gobLine) return false;
+    auto* l = static_cast<LineDefinition*>(object);
+    return l->y1 != nullptr && l->y2 != nullptr && EvalAttrLong(instance, l->y1) == EvalAttrLong(instance, l->y2);
+}
+
 void LXSGMLTableRenderer::SetCellRectangle(TableCell* cell, GobDefinition* object) {
     cell->object = object;
     cell->active = 1;
     cell->inFooter = object->band != nullptr && object->band == instance_->footerBand ? 1 : 0;
     BoxAttrs box = ObjectBox(object);
-    if (box.found) {
+    if ((object->kind & 0xFF) == gobLine) {
+        // A line spans from its one end to the other, a pen's width high.
+        auto* l = static_cast<LineDefinition*>(object);
+        const int32_t x1 = EvalAttrLong(instance_, l->x1), x2 = EvalAttrLong(instance_, l->x2);
+        cell->left = std::min(x1, x2);
+        cell->right = std::max(x1, x2);
+        cell->top = EvalAttrLong(instance_, l->y1);
+        cell->bottom = cell->top + std::max<int32_t>(1, l->pen.width != nullptr ? EvalAttrLong(instance_, l->pen.width) : 1);
+    } else if (box.found) {
         int32_t x = EvalAttrLong(instance_, box.x), y = EvalAttrLong(instance_, box.y);
         int32_t width = EvalAttrLong(instance_, box.width), height = EvalAttrLong(instance_, box.height);
         cell->left = x;

@@ -17,6 +17,9 @@ struct LXInstance;
 
 using TableCellArray = GrowableRecords<TableCell>;
 
+// A line object whose two ends stand at one height (for the row at hand).
+bool LineIsHorizontal(LXInstance* instance, GobDefinition* object);
+
 class LXSGMLTableRenderer {
 public:
     // A column range of -1, -1 takes every column object.

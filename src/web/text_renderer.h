@@ -87,6 +87,12 @@ struct CellStyle {
     int32_t colorOnly;
     int32_t keepBackground;
     int32_t headerText;
+    // Written although its visible expression hides it in this row (on a
+    // page whose rows share the first row's elements): shown hidden.
+    int32_t hiddenInRow;
+    // Rounded corners (pixels across and down; 0 square), or an ellipse
+    // (-1).
+    int32_t cornerX, cornerY;
 
     void Reset();
 };

@@ -46,6 +46,9 @@ struct LXWebGenArgs {
     int32_t qvNetButtonRendering = 0, disableDataContext = 0, disableRowSelectedState = 0;
     int32_t controlDisable = 0, standardCompliant = 0, clientCallbackable = 0, pageCallbackRendering = 0;
     int32_t pagingMethod = 0;  // 0 post back, 1 callback, 2 client-side XML
+    // A page that nothing posts back (an exported document): every button
+    // is shown as print draws it, and none acts.
+    int32_t documentPage = 0;
     const char16_t* actionURL = nullptr;
     int32_t firstRowOverride = -1;
     int32_t lastRowOverride = -1;

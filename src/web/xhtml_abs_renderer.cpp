@@ -217,12 +217,26 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
             const int32_t right = style.x + std::max(style.width, 0);
             if (style.x < b.x + b.width && b.x < right) style.y += b.growth;
         }
-        const bool rendered = r.IsObjectRendered(object, &style, &box) != 0;
+        // The rows of an XML page are made from its first detail band: an
+        // object that a row hides is written there hidden and empty, so
+        // that the rows showing it have its element.
+        bool hiddenByRow = false;
+        const bool rowsShared = detail && r.RowsFromFirstDetail() && instance_->rowsPerDetail <= 1 &&
+                                instance_->presentationStyle != lxStyleLabel;
+        bool rendered = r.IsObjectRendered(object, &style, &box, rowsShared ? &hiddenByRow : nullptr) != 0;
+        if (hiddenByRow) {
+            style.hiddenInRow = 1;
+            text.clear();
+            rendered = true;
+        }
         if (s->omitItemScript == 0 && rendered) {
             r.pageWidth_ = std::max(r.pageWidth_, style.x + std::max(style.width, 0));
             if (band_->height == 0 && !layer) style.height = 0;
         }
-        r.RenderObjectIfRendered(object, &style, &box, text.c_str(), headerCell);
+        if (hiddenByRow)
+            r.RenderObject(object, &style, text.c_str(), headerCell);
+        else
+            r.RenderObjectIfRendered(object, &style, &box, text.c_str(), headerCell);
         // Grid-like reports: each further column of the first band written
         // gets its vertical line.
         if (grid && rendered && style.x != smallestX) {

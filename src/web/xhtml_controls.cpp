@@ -28,6 +28,7 @@
 #include "web/graph_image.h"
 #include "web/html_control_choice.h"
 #include "web/html_escape.h"
+#include "web/object_presentation.h"
 #include "web/web_eval.h"
 #include "web/xhtml_dom.h"
 #include "web/xhtml_gen_args.h"
@@ -60,7 +61,8 @@ const char16_t* OrNull(const std::u16string& text) { return text.empty() ? nullp
 
 }  // namespace
 
-int LXXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle) {
+int LXXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
+                                      bool* hiddenByRow) {
     // Nested reports are written (as the page of their child) unless they
     // start below the band or are not visible.
     if (object != nullptr && (object->kind & 0xFF) == gobReport) {
@@ -69,7 +71,7 @@ int LXXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectSt
             return 0;
         return object->visible == nullptr || EvalAttrLong(instance_, object->visible) != 0;
     }
-    return IsWebObjectRendered(ObjectPage(), object, objectStyle, bandStyle);
+    return IsWebObjectRendered(ObjectPage(), object, objectStyle, bandStyle, hiddenByRow);
 }
 
 void LXXHTMLRenderer::RenderObjectIfRendered(GobDefinition* object, CellStyle* style, CellStyle* bandStyle,
@@ -112,8 +114,10 @@ void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     if (w == nullptr || object == nullptr) return;
     const char16_t* value = text != nullptr ? text : u"";
     LXXHTMLTemplateParser* parser = w->Parser();
+    std::u16string room;
     if (parser != nullptr)
-        parser->SetCurrentControl(object->name, object->band == instance_->detailBand, currentRow_ - firstRow_);
+        parser->SetCurrentControl(WebObjectName(instance_, object, &room), object->band == instance_->detailBand,
+                                  currentRow_ - firstRow_);
     switch (object->kind & 0xFF) {
     case gobBitmap: WritePicture(object, style, value, static_cast<BitmapDefinition*>(object)->htmlLink); break;
     case gobColumn:
@@ -121,7 +125,10 @@ void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
         break;
     case gobCompute: WriteCompute(object, style, value); break;
     case gobLine: w->HorizontalRule(style, uint32_t(settings_->callerValue2)); break;
-    case gobRectangle: {
+    case gobRectangle:
+    case gobRoundRectangle:
+    case gobEllipse:
+    case gobInkPicture: {
         const std::u16string events = ControlEvents(object, u"TextEvents", -1);
         w->DivBegin(nullptr, OrNull(events), style, nullptr, GetObjectName(object, 0).c_str());
         w->DivEnd();
@@ -247,8 +254,15 @@ int32_t LXXHTMLRenderer::DesignHeight(const GobDefinition* object) {
     return gob != nullptr ? gob->GetHeight() : 0;
 }
 
-void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* source, HtmlLink* link) {
+void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
     LXXHTML10* w = Writer();
+    // The picture beside the page (or as the host names it); a picture that
+    // cannot be read shows nothing, as in print.
+    std::u16string picture = WebPagePicture(instance_, file != nullptr ? file : u"", PicturePage(instance_, object));
+    std::replace(picture.begin(), picture.end(), u'\\', u'/');
+    const bool rowCell = RowsFromFirstDetail() && object->band == instance_->detailBand;
+    if (picture.empty() && !rowCell) return;
+    const char16_t* source = picture.c_str();
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
     const std::u16string id = GetObjectName(object, -1);
@@ -258,12 +272,34 @@ void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, cons
         w->AnchorBegin(id.c_str(), url.c_str(), nullptr, OrNull(events), nullptr);
     }
     const bool netscape = settings_->browser.isNetscape != 0;
-    w->Image(id.c_str(), source, nullptr, netscape ? style->height : -1, netscape ? style->width : -1, nullptr, style);
+    const std::u16string alt = WebPictureText(instance_, object);
+    if (!anchored && RowsFromFirstDetail() && object->band == instance_->detailBand) {
+        // The rows of an XML page are made from its first detail band: each
+        // row's picture is the cell's content, so that every row shows its
+        // own (or none).
+        if (picture.empty()) {
+            w->DivBegin(nullptr, nullptr, style, u" valueishtml=\"1\"", id.c_str());
+        } else {
+            w->DivBegin(nullptr, nullptr, style, nullptr, id.c_str());
+            const std::u16string markup = u"<img src=" + XhtmlQuoted(picture) + u" alt=" + XhtmlQuoted(alt) +
+                                          u" style=\"width:100%;height:100%;border:0\" />";
+            w->WriteMarkupText(markup.c_str(), true);
+        }
+        w->DivEnd();
+        return;
+    }
+    w->Image(id.c_str(), source, alt.c_str(), netscape ? style->height : -1, netscape ? style->width : -1, nullptr,
+             style);
     if (anchored) w->AnchorEnd();
 }
 
 void LXXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* c = static_cast<ComputeDefinition*>(object);
+    // A computed field whose value names a picture shows the picture.
+    if (IsPictureCompute(instance_, object)) {
+        WritePicture(object, style, text, c->htmlLink);
+        return;
+    }
     if (settings_->inputForm && clientModel_.IsDefined(object)) {
         const std::u16string events = ControlEvents(object, u"ComputeEvents", -1);
         const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
@@ -296,6 +332,19 @@ void LXXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const
     }
     const std::u16string label = Accelerated(text);
     const std::u16string id = GetObjectName(object, -1);
+    if (settings_->documentPage) {
+        // Shown as print draws it, with its picture; nothing to press.
+        style->enabled = 0;
+        const char16_t* named = code >= 1 && code <= 20 ? ButtonActionWebName(code) : nullptr;
+        const std::u16string picture = WebButtonPicture(instance_, settings_->resourceBase, object, named);
+        const std::u16string alt = !label.empty() ? label : WebPictureText(instance_, object);
+        const std::u16string attrs = u" id=" + XhtmlQuoted(id);
+        if (!picture.empty())
+            w->PictureButton(id.c_str(), picture.c_str(), alt.c_str(), attrs.c_str(), style);
+        else
+            w->InputButton(id.c_str(), label.c_str(), attrs.c_str(), style);
+        return;
+    }
     if (settings_->generateJavaScript) {
         const bool clientPaging = settings_->xmlPagingMethod == 2 && settings_->browser.isMSIE &&
                                   ((code >= 4 && code <= 7) || (code >= 10 && code <= 12));
@@ -309,8 +358,9 @@ void LXXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const
         std::u16string attrs = events;
         attrs += u" id=" + XhtmlQuoted(id);
         const std::u16string picture = WebButtonPicture(instance_, settings_->resourceBase, object, action);
+        const std::u16string alt = !label.empty() ? label : WebPictureText(instance_, object);
         if (!picture.empty())
-            w->PictureButton(id.c_str(), picture.c_str(), label.c_str(), attrs.c_str(), style);
+            w->PictureButton(id.c_str(), picture.c_str(), alt.c_str(), attrs.c_str(), style);
         else
             w->InputButton(id.c_str(), label.c_str(), attrs.c_str(), style);
         return;
@@ -390,8 +440,9 @@ void LXXHTMLRenderer::WriteGraph(GobDefinition* object, CellStyle* style) {
     if (!source.empty()) {
         const bool netscape = settings_->browser.isNetscape != 0;
         const std::u16string attrs = u"id=" + XhtmlQuoted(id);
-        w->Image(id.c_str(), source.c_str(), nullptr, netscape ? style->height : -1, netscape ? style->width : -1,
-                 attrs.c_str(), style);
+        const std::u16string alt = WebPictureText(instance_, object);
+        w->Image(id.c_str(), source.c_str(), alt.c_str(), netscape ? style->height : -1,
+                 netscape ? style->width : -1, attrs.c_str(), style);
         return;
     }
     // Without an image from the host the graph shows its frame and title

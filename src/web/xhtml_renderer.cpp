@@ -1,6 +1,7 @@
 // The XHTML page: its frame, the scripts around it, the client rows and
 // the side files written when it ends.
 #include "web/xhtml_renderer.h"
+#include "web/object_presentation.h"
 
 #include <libxml/tree.h>
 
@@ -117,6 +118,7 @@ WebObjectPage LXXHTMLRenderer::ObjectPage() const {
     p.definedForClient = clientModel_.Defined();
     p.ownResolutionY = ownResolutionY_;
     p.fonts = &fonts_;
+    p.shapes = true;
     return p;
 }
 
@@ -406,10 +408,12 @@ void LXXHTMLRenderer::BeginDocument() {
     LXXHTMLTemplateParser* parser = w->Parser();
     const bool pageTemplate = parser != nullptr && parser->TemplateDocument() != nullptr &&
                               parser->TemplateDocument()->Root() != nullptr;
-    if (!keepPage_ && XmlMode() && !embedded && !Nested() && !pageTemplate)
+    // An XML page's rows are made in the browser from its first detail band.
+    rowsFromFirstDetail_ = XmlMode() && !embedded && !Nested() && !pageTemplate;
+    if (!keepPage_ && rowsFromFirstDetail_)
         pageWalk_ = std::make_unique<LXXSLTGenerator>(XsltSettingsOf(instance_, *s));
     // The walk takes later detail rows' cells from their records.
-    w->RecordDetailRows(pageWalk_ != nullptr);
+    w->RecordDetailRows(pageWalk_ != nullptr, rowsFromFirstDetail_);
 }
 
 void LXXHTMLRenderer::WalkFinishedBands() {
@@ -494,7 +498,8 @@ std::u16string LXXHTMLRenderer::GetObjectName(const GobDefinition* object, int32
 }
 
 void LXXHTMLRenderer::AppendObjectName(std::u16string* name, const GobDefinition* object, int32_t index) const {
-    const std::u16string_view own = object != nullptr && object->name != nullptr ? object->name : u"no_name";
+    std::u16string room;
+    const std::u16string_view own = WebObjectName(instance_, object, &room);
     if (settings_ != nullptr) name->reserve(name->size() + settings_->shortName.size() + own.size() + 24);
     if (settings_ != nullptr) *name += settings_->shortName;
     *name += u'_';
@@ -516,6 +521,13 @@ void LXXHTMLRenderer::AppendObjectName(std::u16string* name, const GobDefinition
     if (index != -1) {
         *name += u'_';
         AppendNumber(name, index);
+    }
+    // A group's header or trailer comes again for each of its groups: each
+    // keeps its own names by the row it is shown at.
+    if (instance_ != nullptr && object != nullptr && !Embedded() && GetBandKind(object->band) == 4 &&
+        currentRow_ >= 0) {
+        *name += u"_g";
+        AppendNumber(name, currentRow_ - std::max(firstRow_, 0));
     }
 }
 
@@ -675,7 +687,8 @@ void LXXHTMLRenderer::WritePageScript() {
         args_->SetAlsoNeeded(nullptr);
         writtenSections_.insert(u"CommonClass");
     }
-    if (!s->fourGLWeb && !Nested()) {
+    // A document posts nothing back: it has no form to post.
+    if (!s->fourGLWeb && !Nested() && !s->documentPage) {
         std::u16string action;
         if (s->selfLink != nullptr && s->selfLink->link != nullptr) {
             const char16_t* link = EvalWebText(instance_, s->selfLink->link);
@@ -684,9 +697,9 @@ void LXXHTMLRenderer::WritePageScript() {
         if (action.empty()) action = u"****** ERROR NO SELF LINK SPECIFIED! ******";
         const std::u16string form = control + u"_submitForm";
         if (xml)
-            w->FormBeginText(form.c_str(), u"POST", action.c_str());
+            w->FormBeginText(form.c_str(), u"post", action.c_str());
         else
-            w->FormBegin(form.c_str(), u"POST", action.c_str(), nullptr);
+            w->FormBegin(form.c_str(), u"post", action.c_str(), nullptr);
         auto hidden = [&](const char16_t* name, const char16_t* value) {
             if (xml)
                 w->HiddenInputText(name, value, true);

@@ -85,7 +85,10 @@ public:
     void IncludeScriptSection(std::u16string* out, const char16_t* name) override;
 
     // ---- objects (xhtml_controls.cpp) ----
-    int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle);
+    // hiddenByRow, when given, is set for an object that is not written
+    // only because its visible expression hides it in this row.
+    int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
+                         bool* hiddenByRow = nullptr);
     void RenderObjectIfRendered(GobDefinition* object, CellStyle* style, CellStyle* bandStyle,
                                 const char16_t* text, int outsideDetail);
     void RenderObject(GobDefinition* object, CellStyle* style, const char16_t* text, int outsideDetail);
@@ -115,6 +118,8 @@ protected:
     bool Embedded() const;
     bool Nested() const;
     bool XmlMode() const;
+    // The page's rows are made in the browser from its first detail band.
+    bool RowsFromFirstDetail() const { return rowsFromFirstDetail_; }
     bool ClientPagingOutsideDataPass() const;
     int32_t RowCount() const;
     void Expand(std::u16string* out, const char16_t* section);
@@ -220,6 +225,7 @@ protected:
     // The XSLT step's walk while the page is written (XML pages of their
     // own: not embedded, nested or laid over a page template).
     std::unique_ptr<LXXSLTGenerator> pageWalk_;
+    bool rowsFromFirstDetail_ = false;
     // The objects of the page's definitions, found once a page.
     // (Each in the order first asked for, with its place by definition:
     // every row asks in the same order, so the next one is tried first.)

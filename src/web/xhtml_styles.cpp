@@ -74,6 +74,8 @@ LXXHTML10::Look LXXHTML10::LookOf(const CellStyle& s) {
     look.fontWeight = s.fontWeight;
     look.borderWidth = s.borderWidth;
     look.cursor = s.cursor;
+    look.cornerX = s.cornerX;
+    look.cornerY = s.cornerY;
     look.textColor = s.textColor;
     look.backColor = s.backColor;
     look.borderColor = s.borderColor;
@@ -86,6 +88,7 @@ bool LXXHTML10::IsLook(const Look& look, const CellStyle& s) {
         look.flags[3] != s.transparent || look.codes[0] != s.alignment || look.codes[1] != s.borderStyle ||
         look.codes[2] != s.borderWidthKind || look.codes[3] != s.overflow || look.codes[4] != s.wordBreak ||
         look.fontWeight != s.fontWeight || look.borderWidth != s.borderWidth || look.cursor != s.cursor ||
+        look.cornerX != s.cornerX || look.cornerY != s.cornerY ||
         look.textColor != s.textColor || look.backColor != s.backColor || look.borderColor != s.borderColor)
         return false;
     for (size_t i = 0; i < look.font.size(); ++i) {
@@ -281,6 +284,7 @@ bool LXXHTML10::TemplatePlaces() { return parser_ != nullptr && parser_->PlacesC
 int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, const char16_t* className,
                                         bool withTabIndex, const char16_t* id) {
     if (element == nullptr || style == nullptr) return xhInvalidArg;
+    ruleEntry_ = nullptr;
     const bool placed = TemplatePlaces();
     if (style->width != -1) style->widthSet = 1;
     bool present = false;
@@ -299,7 +303,10 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
     // element with no class of its own is placed by its id.
     const bool byOwnId = className == nullptr && id != nullptr && *id != 0 && !placed;
     if (!omitItemScript_ && byOwnId) {
-        int32_t s = WritePositionRule(*style, id, true);
+        RowLook look;
+        RowOwnLook(id, &look);
+        look.hidden = style->hiddenInRow != 0;
+        int32_t s = WritePositionRule(*style, id, true, look.own != nullptr || look.hidden ? &look : nullptr);
         if (s < 0) status = s;
     } else if (!omitItemScript_ && !name.empty() && (!sharedStyles_ || !present)) {
         int32_t s = WritePositionRule(*style, name, placed);
@@ -311,9 +318,63 @@ int32_t LXXHTML10::WriteStyleAttributes(xmlNode* element, CellStyle* style, cons
     return status;
 }
 
+void LXXHTML10::RowOwnLook(std::u16string_view id, RowLook* look) {
+    if (detailRow_ < 0 || ruleEntry_ == nullptr) return;
+    // The cell's name without the row's number.
+    size_t cut = id.size();
+    while (cut > 0 && id[cut - 1] >= u'0' && id[cut - 1] <= u'9') --cut;
+    if (cut == id.size() || cut == 0 || id[cut - 1] != u'_') return;
+    const std::u16string_view key = id.substr(0, cut - 1);
+    if (detailRow_ == 0) {
+        if (templateLooks_.find(key) == templateLooks_.end()) templateLooks_.emplace(key, ruleEntry_);
+        return;
+    }
+    auto found = templateLooks_.find(key);
+    if (found == templateLooks_.end() || found->second == ruleEntry_) return;
+    look->own = ruleEntry_;
+    look->over = found->second;
+}
+
+// The declarations of a rule ("name:value;" each) into out; those of over
+// (the look the row's template gives) that the rule lacks are put back to
+// their initial values.
+void LXXHTML10::AppendRowLook(std::string* out, const RowLook& look) {
+    const XhtmlStyleKey* own = look.own;
+    const XhtmlStyleKey* over = look.over;
+    if (look.hidden) out->append("display:none;");
+    auto declarations = [](const XhtmlStyleKey* e) -> const xmlNode* {
+        if (e == nullptr || e->rule == nullptr) return nullptr;
+        for (const xmlNode* c = e->rule->children; c != nullptr; c = c->next)
+            if (DomIsElement(c) && xmlStrEqual(c->name, reinterpret_cast<const xmlChar*>("declarations"))) return c;
+        return nullptr;
+    };
+    const xmlNode* mine = declarations(own);
+    if (mine == nullptr) return;
+    for (const xmlNode* d = mine->children; d != nullptr; d = d->next) {
+        if (!DomIsElement(d)) continue;
+        out->append(reinterpret_cast<const char*>(d->name));
+        out->push_back(':');
+        xmlChar* value = xmlNodeGetContent(d);
+        if (value != nullptr) out->append(reinterpret_cast<const char*>(value));
+        xmlFree(value);
+        out->push_back(';');
+    }
+    const xmlNode* theirs = declarations(over);
+    for (const xmlNode* d = theirs != nullptr ? theirs->children : nullptr; d != nullptr; d = d->next) {
+        if (!DomIsElement(d)) continue;
+        bool stated = false;
+        for (const xmlNode* m = mine->children; m != nullptr && !stated; m = m->next)
+            stated = DomIsElement(m) && xmlStrEqual(m->name, d->name);
+        if (stated) continue;
+        out->append(reinterpret_cast<const char*>(d->name));
+        out->append(":initial;");
+    }
+}
+
 int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char16_t* className,
                                   bool* selectorPresent) {
     *selectorPresent = false;
+    ruleEntry_ = nullptr;
     if (styles_ == nullptr || styles_->Root() == nullptr || keys_ == nullptr) return xhFail;
     xmlNode* root = styles_->Root();
     std::u16string_view templateKey;  // the template control's name
@@ -360,6 +421,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
             style->styleId = known->id;
             StoreClassName(style, met->className);
             *selectorPresent = true;
+            ruleEntry_ = known;
             return xhOk;
         }
     }
@@ -367,6 +429,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
 
     if (known != nullptr) {
         XhtmlStyleKey& entry = *known;
+        ruleEntry_ = known;
         std::u16string_view name;
         std::u16string made;
         if (className != nullptr) {
@@ -414,6 +477,7 @@ int32_t LXXHTML10::WriteStyleRule(xmlNode* element, CellStyle* style, const char
     XhtmlStyleKey& entry = (*keys_)[key];
     entry.id = style->styleId;
     entry.rule = rule;
+    ruleEntry_ = &entry;
     rule->_private = &entry;
     selector_.assign(1, '.');
     AppendXmlUtf8(&selector_, name);
@@ -491,6 +555,15 @@ int32_t LXXHTML10::WriteDeclarations(xmlNode* element, const CellStyle& s) {
         if (s.borderWidth < 1 && (s.borderStyle == 2 || (gridStyle_ && !font.empty() && s.borderStyle != 0)))
             Declare("border-width", u"0.01in");
     }
+    // Round corners: a round rectangle's, or an ellipse's whole box.
+    if (s.cornerX == -1 || s.cornerY == -1) {
+        Declare("border-radius", u"50%");
+    } else if (s.cornerX > 0 || s.cornerY > 0) {
+        std::u16string radius;
+        AppendFormat(&radius, "%ldpx / ", static_cast<unsigned long>(s.cornerX));
+        AppendFormat(&radius, "%ldpx", static_cast<unsigned long>(s.cornerY));
+        Declare("border-radius", radius);
+    }
     // 6. Bands of grid-like reports.
     if (s.borderStyle == 9) {
         Declare("border-style", u"groove");
@@ -512,7 +585,7 @@ int32_t LXXHTML10::WriteCursorDeclaration(int32_t cursor) {
     return name != nullptr ? Declare("cursor", AsciiText(name)) : xhOk;
 }
 
-int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view name, bool byId) {
+int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view name, bool byId, const RowLook* look) {
     if (styles_ == nullptr || styles_->Root() == nullptr) return xhFail;
     xmlNode* root = styles_->Root();
     const int32_t units = instance_ != nullptr ? instance_->units : 1;
@@ -541,6 +614,18 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         if (s.y != -1) Declare("top", FormatLength(s.y, units));
         if (s.width != -1) Declare("width", width);
         if (s.height != -1) Declare("height", FormatLength(s.height, units));
+        if (look != nullptr) {
+            // The row's own look over the one its class gives.
+            std::string own;
+            AppendRowLook(&own, *look);
+            for (std::string_view rest = own; !rest.empty();) {
+                const size_t colon = rest.find(':'), semicolon = rest.find(';');
+                if (colon == std::string_view::npos || semicolon == std::string_view::npos) break;
+                const std::string property(rest.substr(0, colon));
+                Declare(property.c_str(), text16::FromUtf8(rest.substr(colon + 1, semicolon - colon - 1)));
+                rest.remove_prefix(semicolon + 1);
+            }
+        }
         currentStyle_ = root;
         return xhOk;
     }
@@ -558,7 +643,16 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
     const std::string_view selector = KeepPositionText(css);
     // The declarations of a place met lately (each row's cells stand where
     // the row before had them) are the ones kept for it.
-    const Place place{s.x, s.y, s.width, s.height, units, s.widthPercent != 0, s.absolute != 0};
+    const Place place{s.x,
+                      s.y,
+                      s.width,
+                      s.height,
+                      units,
+                      s.widthPercent != 0,
+                      s.absolute != 0,
+                      look != nullptr ? look->own : nullptr,
+                      look != nullptr ? look->over : nullptr,
+                      look != nullptr && look->hidden};
     KnownPlace* known = nullptr;
     for (KnownPlace& k : knownPlaces_)
         if (k.valid && k.place == place) known = &k;
@@ -588,6 +682,7 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
             }
         }
         if (s.height != -1) declare("height:", s.height);
+        if (look != nullptr) AppendRowLook(&text, *look);
         text += "}\r\n";
         known->place = place;
         known->valid = true;

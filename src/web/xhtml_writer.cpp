@@ -59,6 +59,8 @@ int32_t LXXHTML10::CreatePageDocument(bool form, bool noForm, const char16_t* fo
     recordBand_ = nullptr;
     cellOpen_ = false;
     detailBands_ = 0;
+    detailRow_ = -1;
+    templateLooks_.clear();
     records_.clear();
     page_.reset();
     if (engine_ == nullptr) {
@@ -319,8 +321,10 @@ int32_t LXXHTML10::BandBegin(int32_t number, const char16_t* attrs, CellStyle* s
     const int32_t status =
         DivBegin(name.c_str(), attrs, style, IsGiven(bandName) ? bandHtml_.c_str() : nullptr, id);
     attributesOnce_ = false;
+    detailRow_ = rowsFromFirstDetail_ && detail ? detailBands_ : -1;
     // The first detail band lays out the rows' template: it stays elements.
-    if (status >= 0 && recordDetails_ && detail && detailBands_++ > 0) BeginRecording();
+    if (status >= 0 && detail && (recordDetails_ || rowsFromFirstDetail_) && detailBands_++ > 0 && recordDetails_)
+        BeginRecording();
     return status;
 }
 
@@ -362,8 +366,10 @@ int32_t LXXHTML10::FormBegin(const char16_t* name, const char16_t* method, const
     xmlNode* f = Create("form");
     if (f == nullptr) return xhFail;
     SetEmpty(f, "name", name);
-    SetEmpty(f, "method", method);
-    SetEmpty(f, "action", IsSafeLinkUrl(TextOrEmpty(action)) ? action : u"");
+    // A form that never posts (its submit ends in its script) names no way
+    // or place to post to.
+    if (IsGiven(method)) Set(f, "method", method);
+    if (IsGiven(action) && IsSafeLinkUrl(action)) Set(f, "action", action);
     Parse(f, attrs);
     return Enter(f);
 }

@@ -118,7 +118,13 @@ public:
     // a page whose finished bands go to the generator's walk and are let
     // go. Anything else written in such a band makes the cells recorded so
     // far into elements and the band goes on as elements. Off by default.
-    void RecordDetailRows(bool on) { recordDetails_ = on; }
+    // Later detail rows kept as records (for a walk of the page as it is
+    // written); the page's rows made from its first detail band (its style
+    // rules then give a row's own look where it differs).
+    void RecordDetailRows(bool on, bool rowsFromFirstDetail) {
+        recordDetails_ = on;
+        rowsFromFirstDetail_ = rowsFromFirstDetail;
+    }
 
     // Resolution words to 1000 per inch and back.
     void BeginFineUnits();
@@ -272,7 +278,20 @@ protected:
     bool Recording() const { return record_ != nullptr; }
 
     int32_t WriteStyleRule(xmlNode* element, CellStyle* style, const char16_t* className, bool* selectorPresent);
-    int32_t WritePositionRule(const CellStyle& style, std::u16string_view name, bool byId);
+    // A detail row's cell on a page whose rows are made from the first
+    // detail band (XML pages) carries its own look in its position rule
+    // where its class is not the one the first band's cell had (the page
+    // takes every row's class from there), and a cell its row hides is
+    // hidden there.
+    struct RowLook {
+        const XhtmlStyleKey* own = nullptr;   // the row's look
+        const XhtmlStyleKey* over = nullptr;  // the look of the first band's cell
+        bool hidden = false;
+    };
+    void RowOwnLook(std::u16string_view id, RowLook* look);
+    static void AppendRowLook(std::string* out, const RowLook& look);
+    int32_t WritePositionRule(const CellStyle& style, std::u16string_view name, bool byId,
+                              const RowLook* look = nullptr);
     // Puts the position rules kept as text into the style document in place
     // of their placeholders.
     void FlushPositionRules();
@@ -338,7 +357,7 @@ protected:
         std::array<char16_t, 64> font{};
         int32_t flags[4] = {};  // italic, underline, strike-out, transparent
         int32_t codes[5] = {};  // alignment, border style and width kind, overflow, word break
-        int32_t fontWeight = 0, borderWidth = 0, cursor = 0;
+        int32_t fontWeight = 0, borderWidth = 0, cursor = 0, cornerX = 0, cornerY = 0;
         uint32_t textColor = 0, backColor = 0, borderColor = 0;
         bool operator==(const Look&) const = default;
     };
@@ -371,7 +390,15 @@ protected:
     // the cell while its attributes are set, and the records (reused once
     // no band holds them).
     bool recordDetails_ = false;
+    bool rowsFromFirstDetail_ = false;
     int32_t detailBands_ = 0;
+    // The number of the detail band being written among the page's recorded
+    // details (0 the first, which the rows are made from; -1 outside one),
+    // the entry of the style rule given last, and the look of each cell of
+    // the first detail band by its name without the row's number.
+    int32_t detailRow_ = -1;
+    const XhtmlStyleKey* ruleEntry_ = nullptr;
+    std::unordered_map<std::u16string, const XhtmlStyleKey*, TextHash, std::equal_to<>> templateLooks_;
     xmlNode* recordBand_ = nullptr;
     XhtmlRecordedRow* record_ = nullptr;
     bool cellOpen_ = false;
@@ -398,6 +425,9 @@ protected:
     struct Place {
         int32_t x, y, width, height, units;
         bool widthPercent, absolute;
+        const XhtmlStyleKey* own;
+        const XhtmlStyleKey* over;
+        bool hidden;
         bool operator==(const Place&) const = default;
     };
     struct KnownPlace {

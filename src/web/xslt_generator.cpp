@@ -164,8 +164,44 @@ LXXSLTGenerator::~LXXSLTGenerator() {
 
 // ---- saves ---------------------------------------------------------------------
 
+void LXXSLTGenerator::RowSuffixInnerIds(xmlNode* node) {
+    for (xmlNode* c = node->children; c != nullptr; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        // Not the instructions' own attributes, nor what is made per row
+        // already.
+        const bool literal = c->ns == nullptr || !xmlStrEqual(c->ns->href, X("http://www.w3.org/1999/XSL/Transform"));
+        for (const char16_t* name : {u"id", u"for"}) {
+            if (!literal) break;
+            const std::u16string value = DomAttr(c, name);
+            const size_t cut = value.rfind(u'_');
+            if (value.empty() || value.find(u'{') != std::u16string::npos || cut == std::u16string::npos ||
+                cut + 1 >= value.size() || !IsNumericSuffix(std::u16string_view(value).substr(cut + 1)))
+                continue;
+            const long number = XsltLeadingNumber(std::u16string_view(value).substr(cut + 1));
+            if (number < detailSuffixNumber_ || number >= detailSuffixNumber_ + settings_.rowsPerDetail) continue;
+            DomSetAttr(c, name, value.substr(0, cut) + RowSuffixText(int32_t(number)));
+        }
+        RowSuffixInnerIds(c);
+    }
+}
+
 int32_t LXXSLTGenerator::SaveStylesheet(std::u16string_view path) {
     if (style_->Doc() == nullptr) return xsFail;
+    // The ids (and the labels' references to them) within the rows'
+    // template name each row's own elements, as the cells' own ids do.
+    if (!settings_.labelStyle && styleRoot_ != nullptr && templateSuffixNumber_ >= 0) {
+        const int32_t kept = detailSuffixNumber_;
+        detailSuffixNumber_ = templateSuffixNumber_;
+        for (xmlNode* t = styleRoot_->children; t != nullptr; t = t->next) {
+            if (!DomIsElement(t)) continue;
+            // The templates of a row: they know its page row.
+            bool rowTemplate = false;
+            for (xmlNode* c = t->children; c != nullptr && !rowTemplate; c = c->next)
+                rowTemplate = DomIsElement(c) && DomAttr(c, u"name") == u"pagerow";
+            if (rowTemplate) RowSuffixInnerIds(t);
+        }
+        detailSuffixNumber_ = kept;
+    }
     style_->SetXmlDeclaration(u"1.0", u"UTF-8", u"");
     return style_->SaveToFile(path, u"UTF-8", false);
 }

@@ -191,6 +191,9 @@ public:
 
     // ---- walk state the cells read ----
     xmlNode* StyleRoot() const { return styleRoot_; }
+    // Gives the ids (and label references) of elements in a rows' template
+    // that still name the template's row the row suffix.
+    void RowSuffixInnerIds(xmlNode* node);
     xmlNode* DataPosition() const { return dataPos_; }
     bool InsideDetail() const { return insideDetail_; }
     int32_t DetailSuffixNumber() const { return detailSuffixNumber_; }
@@ -262,6 +265,9 @@ private:
     bool templateJustOpened_ = false;
     bool rootApplyPending_ = false;
     bool detailTemplateOpen_ = false;
+    // The number of the detail band row the rows' template was made from
+    // (-1: none yet).
+    int32_t templateSuffixNumber_ = -1;
     bool insideDetail_ = false;
     std::u16string currentRow_;
     int32_t firstRowSeen_ = -1;

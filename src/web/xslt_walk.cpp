@@ -390,6 +390,7 @@ int32_t LXXSLTGenerator::BandRowStep(xmlNode* element, bool* dropped, std::u16st
                     DomSetAttr(element, u"class", classPrefix + u"_{$pagerow}");
                     if (!id.empty()) DomSetAttr(element, u"id", idPrefix + u"_{@row}");
                     detailTemplateOpen_ = true;
+                    if (templateSuffixNumber_ < 0) templateSuffixNumber_ = detailSuffixNumber_;
                 } else {
                     keep = false;
                 }

@@ -138,6 +138,10 @@ void LXASCIIRenderer::GetRowRange(int32_t* first, int32_t* end, int32_t* step) {
     *step = report_ != nullptr && report_->rowsPerDetail > 0 ? report_->rowsPerDetail : 1;
 }
 
+int LXASCIIRenderer::IncludesObject(GobDefinition* object) {
+    return (object->kind & 0xFF) == gobLine ? 0 : LXHTMLTableRenderer::IncludesObject(object);
+}
+
 void LXASCIIRenderer::BeginDocument() {
     LXHTMLTableRenderer::BeginDocument();
     // Without a dialect writer the table part collects no cells: the grid

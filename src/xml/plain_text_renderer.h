@@ -29,6 +29,8 @@ public:
                     const char16_t* lineEnd, int32_t keepLineBreaks, int32_t encoding);
 
     void GetRowRange(int32_t* first, int32_t* end, int32_t* step) override;
+    // Text has no rules: lines are no fields.
+    int IncludesObject(GobDefinition* object) override;
     void BeginDocument() override;
     void RenderBand(BandDefinition* band, int32_t row, int headerCell) override;
     LXTextRegion* CreateRegion(BandDefinition* band) override;

@@ -1,7 +1,7 @@
 # The XHTML export writes the page NAME.html, NAME being the report file's
-# name, titled after it, as well-formed XHTML that xmllint reads, with the
-# sample's hostile customer names as text; a report taken from a library is
-# named after its entry.
+# name, titled by the document name the report prints under, as well-formed
+# XHTML that xmllint reads, with the sample's hostile customer names as
+# text; a report taken from a library is named after its entry.
 # Variables: CLI, SQLITE3, SQL, REPORT, XMLLINT, WORK.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -9,6 +9,9 @@ execute_process(COMMAND "${SQLITE3}" "${WORK}/sample.db" INPUT_FILE "${SQL}" RES
 execute_process(COMMAND "${SQLITE3}" "${WORK}/sample.db"
                 "UPDATE orders SET customer = 'Cedar & Pine <b>\"]]></script>' WHERE order_id = 5003")
 get_filename_component(name "${REPORT}" NAME_WE)
+file(READ "${REPORT}" source)
+string(REGEX MATCH "print\\.documentname=\"([^\"]*)\"" found "${source}")
+set(document "${CMAKE_MATCH_1}")
 execute_process(COMMAND "${CLI}" library "${WORK}/reports.lib" add "${REPORT}" "from library")
 foreach(given "${REPORT}" "${WORK}/reports.lib(from library)")
   if(given STREQUAL "${REPORT}")
@@ -33,7 +36,7 @@ foreach(given "${REPORT}" "${WORK}/reports.lib(from library)")
                   OUTPUT_VARIABLE shown)
   string(STRIP "${title}" title)
   string(FIND "${shown}" "Cedar & Pine <b>\"]]></script>" at)
-  if(NOT title STREQUAL "${page}" OR at LESS 0)
+  if(NOT title STREQUAL "${document}" OR at LESS 0)
     message(FATAL_ERROR "${page}.html: title '${title}', report text:\n${shown}")
   endif()
 endforeach()

@@ -87,8 +87,14 @@ TEST(SaveAsTest, EachTypeCodeWritesItsFormatOrGivesItsAnswer) {
         {999, "short.txt", -2, nullptr},
         {2, "", -2, nullptr},
         {13, "picture.wmf", 3, "\xD7\xCD\xC6\x9A"},  // the placeable header's key
-        {14, "table.html", 3, "<title></title>\r\n<TABLE WIDTH=0>\r\n"},  // no objects to lay out
-        {16, "page.html", 3, "<HTML>\n<BODY>\n<title></title>\r\n<TABLE WIDTH=0>\r\n"},
+        // Documents of their own, titled by the file's name for a report
+        // without one; no objects to lay out.
+        {14, "table.html", 3,
+         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>table</title>"
+         "\r\n</head>\r\n<body>\r\n<TABLE WIDTH=0>\r\n"},
+        {16, "page.html", 3,
+         "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>page</title>"
+         "\r\n</head>\r\n<body>\r\n"},
         {17, "rows.xml", 1, "\xFF\xFE"},            // UTF-16LE, as band export declares
         {18, "rows.fo", 3, "\xFF\xFE<\0?\0x\0m\0l\0"},  // UTF-16LE behind its mark
         {19, "rows.pdf", 3, "%PDF-"},                 // printed: no PDF settings ask for XSL-FO

@@ -338,7 +338,7 @@ TEST(WebSession, XhtmlFormEditsThroughItsOwnControlsAndLoadsItsSideFiles) {
     Answer page = web.Get({{"form", "xhtml"}});
     ASSERT_EQ(page.status, 200) << page.body;
     // The report's own form posts back to the XHTML form.
-    EXPECT_NE(page.body.find("<form name=\"webLX_submitForm\" method=\"POST\" action=\"/my_page?form=xhtml\">"),
+    EXPECT_NE(page.body.find("<form name=\"webLX_submitForm\" method=\"post\" action=\"/my_page?form=xhtml\">"),
               std::string::npos)
         << page.body;
     EXPECT_EQ(Attribute(page.body, "data-control"), "webLX");

@@ -113,8 +113,8 @@ TEST(Html32Writer, TablesAndCells) {
     EXPECT_EQ(Page(w),
               "<TABLE CELLSPACING=0 CELLPADDING=2 BORDER>\r\n"
               "<TABLE BORDER=1 RULES=ALL WIDTH=300>\r\n"
-              "<TD NOWRAP ALIGN=right VALIGN=TOP COLSPAN=2 WIDTH=40></TD>"
-              "<TD ROWSPAN=3 X><TH ALIGN=left>");
+              "<TD NOWRAP STYLE=\"text-align:right\" VALIGN=TOP COLSPAN=2 WIDTH=40></TD>"
+              "<TD ROWSPAN=3 X><TH STYLE=\"text-align:left;font-weight:normal\">");
 }
 
 TEST(Html32Writer, DisabledButtonsByBrowser) {
@@ -150,7 +150,7 @@ TEST(Html32Writer, ControlsEscapeTheirValues) {
     EXPECT_EQ(Page(w),
               "<INPUT TYPE=\"hidden\" NAME=\"ctl_context\"  VALUE=\"&quot;&gt;&lt;script&gt;x&lt;/script&gt;\\\">"
               "<INPUT TYPE=\"checkbox\" NAME=\"c\"  CHECKED VALUE=\"Y\" TABINDEX=3"
-              " onClick=\"{if (HTLX_LorvantineClass.isNav4 == false) return false;}\" X>"
+              " DISABLED X>"
               "<OPTION VALUE=\"a&quot;b\" SELECTED><SELECT NAME=\"s\"  >"
               "    <TEXTAREA NAME=\"t\"  ROWS=2 WRAP=\"off\">");
 }

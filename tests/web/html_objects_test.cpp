@@ -172,9 +172,7 @@ TEST_F(HtmlObjects, StaticPageWritesTextAndDisabledBoxes) {
     EXPECT_TRUE(Has(page, "Large") || Has(page, ">L<")) << page;
     EXPECT_TRUE(Has(page, "TYPE=\"checkbox\"")) << page;
     // Boxes of a static page cannot be changed.
-    EXPECT_TRUE(Has(page, "NAME=\"flag_0\"  CHECKED VALUE=\"Y\" TABINDEX=4 "
-                          "onClick=\"{if (HTLX_LorvantineClass.isNav4 == false) return false;}\""))
-        << page;
+    EXPECT_TRUE(Has(page, "NAME=\"flag_0\"  CHECKED VALUE=\"Y\" TABINDEX=4 DISABLED")) << page;
     xml_test::TempFile file("objects.html");
     xml_test::WriteFile(file.path, "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY>" + page + "</BODY></HTML>");
     std::string report;

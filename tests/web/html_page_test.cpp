@@ -89,7 +89,7 @@ TEST_F(HtmlPage, SkeletonOfATwoRowReport) {
         // HTML 3.2 has no ID attributes.
         "<TABLE WIDTH=88>\r\n\r\n",
         "<TR><TD WIDTH=22><TD WIDTH=33><TD WIDTH=33></TR>\r\n",
-        "<TR>\r\n    <TH ALIGN=left COLSPAN=2>Name</TH>\r\n\r\n    <TD></TD>\r\n</TR>\r\n",
+        "<TR>\r\n    <TH STYLE=\"text-align:left;font-weight:normal\" COLSPAN=2>Name</TH>\r\n\r\n    <TD></TD>\r\n</TR>\r\n",
         "<TR>\r\n    <TD>1</TD>\r\n    <TD COLSPAN=2>Ann</TD>\r\n\r\n</TR>\r\n",
         "<TR>\r\n    <TD>2</TD>\r\n    <TD COLSPAN=2>Bob</TD>\r\n\r\n</TR>\r\n",
         "</TABLE>\r\n</FORM>\r\n",

@@ -9,10 +9,12 @@ const { spawn } = require('child_process');
 const { launch } = require('./devtools');
 
 // Starts the server over the arguments after "serve" (with --listen
-// 127.0.0.1:0); resolves once it says where it listens.
-function startServer(cli, args, env) {
+// 127.0.0.1:0), in the folder cwd when given; resolves once it says where
+// it listens.
+function startServer(cli, args, env, cwd) {
   const server = spawn(cli, ['serve', ...args, '--listen', '127.0.0.1:0'],
-                       { stdio: ['ignore', 'pipe', 'pipe'], env: Object.assign({}, process.env, env || {}) });
+                       { stdio: ['ignore', 'pipe', 'pipe'], env: Object.assign({}, process.env, env || {}),
+                         cwd: cwd || process.cwd() });
   const s = { process: server, log: '', base: null, stop() { try { server.kill('SIGTERM'); } catch (e) {} } };
   server.stderr.on('data', d => { s.log += d.toString(); });
   return new Promise((resolve, reject) => {

@@ -1,5 +1,6 @@
 // UTF-16 text services on ICU.
 #include "platform/shr/text16.h"
+#include "platform/shr/code_page_label.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -469,6 +470,26 @@ bool SetAnsiCodePage(const char* icuName) {
     if (a.conv) ucnv_close(a.conv);
     a.conv = conv;
     return true;
+}
+
+std::string AnsiCodePageLabel() {
+    AnsiState& a = Ansi();
+    std::lock_guard<std::mutex> guard(a.lock);
+    if (a.conv == nullptr) return "windows-1252";
+    UErrorCode err = U_ZERO_ERROR;
+    const char* name = ucnv_getName(a.conv, &err);
+    if (U_FAILURE(err) || name == nullptr) return "windows-1252";
+    err = U_ZERO_ERROR;
+    const char* label = ucnv_getStandardName(name, "WINDOWS", &err);
+    if (U_FAILURE(err) || label == nullptr) {
+        err = U_ZERO_ERROR;
+        label = ucnv_getStandardName(name, "MIME", &err);
+    }
+    if (U_FAILURE(err) || label == nullptr) label = "windows-1252";
+    std::string out(label);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
 }
 
 std::string ToUtf8(std::u16string_view s) {

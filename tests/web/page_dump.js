@@ -1,0 +1,169 @@
+// Loads pages in headless Chromium and prints what a reader meets on each,
+// as JSON: every shown text with its box and computed look, every picture
+// with whether it loaded, every control with its accessible name, the ids
+// used more than once, the page's language and title, and every request
+// the page made with its HTTP status.
+// Usage: node page_dump.js FOLDER PAGE...
+// A PAGE is "http:NAME" (the file NAME of FOLDER served over local HTTP,
+// so that the page may load its side files), "file:NAME" (opened from the
+// file) or a whole http:// address (another server's page).
+// Prints one JSON array, one object a page: {"url", "errors", "dump",
+// "requests": [{"url", "status"}]}.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const { launch } = require('./devtools');
+
+const [folder, ...pages] = process.argv.slice(2);
+const types = { '.html': 'text/html', '.xml': 'text/xml', '.xsl': 'text/xml', '.js': 'text/javascript',
+                '.css': 'text/css', '.png': 'image/png', '.gif': 'image/gif', '.jpg': 'image/jpeg',
+                '.bmp': 'image/bmp', '.svg': 'image/svg+xml' };
+
+const server = http.createServer((request, response) => {
+  const name = path.normalize(decodeURIComponent(request.url.split('?')[0])).replace(/^[/\\]+/, '');
+  const file = path.join(folder, name);
+  if (!file.startsWith(path.resolve(folder)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file).toLowerCase()] || 'application/octet-stream' });
+  response.end(fs.readFileSync(file));
+});
+
+// What the page shows, read once it has loaded and its pictures are in.
+const kDump = `(async function () {
+  var images = Array.prototype.slice.call(document.querySelectorAll('img, input[type=image]'));
+  await Promise.all(images.map(function (i) {
+    if (i.tagName != 'IMG' || i.complete) return null;
+    return new Promise(function (r) { i.addEventListener('load', r); i.addEventListener('error', r); });
+  }));
+  function box(r) { return { x: r.left, y: r.top, w: r.width, h: r.height }; }
+  function shown(e) { return e.getClientRects().length > 0 && getComputedStyle(e).visibility != 'hidden'; }
+  var texts = [];
+  var all = document.body.getElementsByTagName('*');
+  for (var i = 0; i < all.length; ++i) {
+    var e = all[i];
+    if (/^(SCRIPT|STYLE|TEMPLATE|OPTION|TITLE)$/.test(e.tagName)) continue;
+    var own = '', range = document.createRange(), first = null, last = null;
+    for (var c = e.firstChild; c; c = c.nextSibling) {
+      if (c.nodeType != 3 || !c.nodeValue.trim()) continue;
+      own += c.nodeValue;
+      if (!first) first = c;
+      last = c;
+    }
+    own = own.replace(/\\s+/g, ' ').trim();
+    if (!own) continue;
+    range.setStart(first, 0);
+    range.setEnd(last, last.nodeValue.length);
+    var s = getComputedStyle(e);
+    texts.push({ tag: e.tagName.toLowerCase(), id: e.id, cls: e.getAttribute('class') || '', text: own,
+                 shown: shown(e), box: box(e.getBoundingClientRect()), textBox: box(range.getBoundingClientRect()),
+                 align: s.textAlign, color: s.color, background: s.backgroundColor, weight: s.fontWeight,
+                 family: s.fontFamily, size: s.fontSize, style: s.fontStyle, white: s.whiteSpace,
+                 border: s.borderTopStyle + ' ' + s.borderTopWidth, lines: Math.round(range.getClientRects().length) });
+  }
+  var pictures = images.map(function (i) {
+    return { tag: i.tagName.toLowerCase(), src: i.src, attr: i.getAttribute('src'), alt: i.getAttribute('alt'),
+             loaded: i.tagName == 'IMG' ? i.complete && i.naturalWidth > 0 : null, shown: shown(i),
+             box: box(i.getBoundingClientRect()) };
+  });
+  var backgrounds = [];
+  for (var j = 0; j < all.length; ++j) {
+    var b = getComputedStyle(all[j]).backgroundImage;
+    if (b && b != 'none') backgrounds.push(b);
+  }
+  function nameOf(e) {
+    var n = e.getAttribute('aria-label') || '';
+    var by = e.getAttribute('aria-labelledby');
+    if (!n && by) n = by.split(/\\s+/).map(function (id) { var l = document.getElementById(id); return l ? l.textContent : ''; }).join(' ');
+    if (!n && e.labels) n = Array.prototype.map.call(e.labels, function (l) { return l.textContent; }).join(' ');
+    if (!n) n = e.getAttribute('title') || '';
+    if (!n && (e.type == 'button' || e.type == 'submit')) n = e.value;
+    if (!n && e.tagName == 'BUTTON') n = e.textContent;
+    if (!n && e.type == 'image') n = e.getAttribute('alt') || '';
+    return n.replace(/\\s+/g, ' ').trim();
+  }
+  var controls = Array.prototype.map.call(document.querySelectorAll('input, select, textarea, button'), function (e) {
+    if (e.type == 'hidden') return null;
+    var o = { tag: e.tagName.toLowerCase(), type: e.type, name: e.name, id: e.id, label: nameOf(e),
+              value: e.value, shown: shown(e), box: box(e.getBoundingClientRect()) };
+    if (e.tagName == 'SELECT') {
+      o.options = Array.prototype.map.call(e.options, function (p) { return [p.value, p.text, p.selected]; });
+      o.selectedText = e.selectedIndex >= 0 ? e.options[e.selectedIndex].text : null;
+    }
+    if (e.type == 'checkbox' || e.type == 'radio') o.checked = e.checked;
+    return o;
+  }).filter(function (o) { return o; });
+  var seen = {}, repeated = [];
+  Array.prototype.forEach.call(document.querySelectorAll('[id]'), function (e) {
+    if (seen[e.id] && repeated.indexOf(e.id) < 0) repeated.push(e.id);
+    seen[e.id] = true;
+  });
+  var x = document.getElementById('lv-xhtml');
+  return { lang: document.documentElement.getAttribute('lang'), title: document.title,
+           doctype: document.doctype ? document.doctype.name : null, charset: document.characterSet,
+           transform: x ? x.getAttribute('data-transform') : null, texts: texts, pictures: pictures,
+           backgrounds: backgrounds, controls: controls, repeatedIds: repeated,
+           headerCells: document.querySelectorAll('th').length, labels: document.querySelectorAll('label').length };
+})()`;
+
+const results = [];
+let current = null;
+let loaded = null;
+
+const browser = launch(m => {
+  if (m.method === 'Runtime.exceptionThrown' && current) {
+    const d = m.params.exceptionDetails;
+    current.errors.push((d.exception && d.exception.description) || d.text);
+  } else if (m.method === 'Runtime.consoleAPICalled' && m.params.type === 'error' && current) {
+    current.errors.push(m.params.args.map(a => a.value).join(' '));
+  } else if (m.method === 'Network.responseReceived' && current) {
+    current.requests.push({ url: m.params.response.url, status: m.params.response.status });
+  } else if (m.method === 'Network.loadingFailed' && current) {
+    current.requests.push({ url: m.params.requestId, status: 0, error: m.params.errorText });
+  } else if (m.method === 'Page.javascriptDialogOpening') {
+    if (current) current.errors.push('dialog: ' + m.params.message);
+    browser.send('Page.handleJavaScriptDialog', { accept: true });
+  } else if (m.method === 'Page.loadEventFired' && loaded) {
+    loaded();
+  }
+});
+
+function finish(code) {
+  browser.close();
+  server.close();
+  process.exit(code);
+}
+
+async function main() {
+  const timer = setTimeout(() => { console.error('page_dump: timed out'); finish(2); }, 240000);
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  await browser.attach();
+  await browser.send('Network.enable');
+  await browser.send('Emulation.setDeviceMetricsOverride', { width: 1600, height: 1200, deviceScaleFactor: 1, mobile: false });
+  for (const page of pages) {
+    let url = page;
+    if (page.startsWith('http:') && !page.startsWith('http://'))
+      url = `http://127.0.0.1:${server.address().port}/${page.substring(5)}`;
+    else if (page.startsWith('file:'))
+      url = 'file://' + path.resolve(folder, page.substring(5));
+    current = { url, errors: [], requests: [], dump: null };
+    const load = new Promise(resolve => { loaded = resolve; });
+    await browser.send('Page.navigate', { url });
+    await load;
+    await new Promise(resolve => setTimeout(resolve, 150));
+    const evaluated = await browser.send('Runtime.evaluate', { expression: kDump, returnByValue: true, awaitPromise: true });
+    if (evaluated.exceptionDetails) current.errors.push(JSON.stringify(evaluated.exceptionDetails));
+    current.dump = evaluated.result.value === undefined ? null : evaluated.result.value;
+    results.push(current);
+    current = null;
+  }
+  clearTimeout(timer);
+  // Exits once the whole text is out (a pipe takes it a piece at a time).
+  process.stdout.write(JSON.stringify(results) + '\n', () => finish(0));
+}
+
+browser.process.on('error', e => { console.error('page_dump: ' + e.message); process.exit(2); });
+main().catch(e => { console.error('page_dump: ' + e.message); finish(2); });

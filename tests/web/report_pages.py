@@ -1,0 +1,292 @@
+#!/usr/bin/env python3
+# The example reports' pages as a reader meets them: each example exported
+# as HTML (the table and the page form) and as XHTML (transformed by the
+# browser over HTTP, and by the server where the page is opened from its
+# file), each page opened in headless Chromium beside the report's own
+# render (its PNG pages). Amounts, ids, totals and crosstab numbers stand
+# where print puts them; a colour given by an expression takes each row's
+# own value (as many red amounts on every page as in the render); every
+# picture a page names loads; the pages say their language and title, name
+# every picture and control, use each id once, and tidy and xmllint read
+# them without a word.
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from png_reader import read_png  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Each example with its retrieval arguments.
+EXAMPLES = [
+    ("employee_list", []),
+    ("employee_badges", []),
+    ("orders_by_employee", ["--arg", "since=2024-01-01 00:00:00"]),
+    ("salary_by_department", []),
+    ("sales_by_region_quarter", []),
+    ("department_staff", []),
+    ("mailing_labels", []),
+    ("sales_charts", []),
+]
+
+AMOUNT = re.compile(r"^-?[0-9]{1,3}(,[0-9]{3})*\.[0-9]{2}$")
+PLAIN_AMOUNT = re.compile(r"^-?[0-9]+\.[0-9]+$")
+
+# Texts that print right-aligned (r), centred (c) or left-aligned (l) in
+# their boxes, by example: a text, or a pattern every shown match of which
+# is so; with a weight, only the texts of that weight (bold or normal).
+ALIGNED = {
+    "employee_list": [("Id", "r"), ("Salary", "r"), ("Active", "c"), (AMOUNT, "r"), (re.compile(r"^[0-9]{3}$"), "r")],
+    "orders_by_employee": [("Amount", "r"), (AMOUNT, "r")],
+    "salary_by_department": [(AMOUNT, "r")],
+    # The crosstab: the header's "Grand Total" left, the summary's right; the
+    # cells and each region's total right, each quarter's total left (as
+    # the report places them; the cells are filled from the database below).
+    "sales_by_region_quarter": [("Grand Total", "l", "normal"), ("Grand Total", "r", "bold"), ("Region", "l")],
+}
+
+# Objects whose colour an expression gives by row, with the colour it gives
+# the rows it marks: the amounts of large orders are red.
+MARKED = {"orders_by_employee": ("amount", (255, 0, 0), 6)}
+
+
+def run(args, **kw):
+    done = subprocess.run(args, capture_output=True, text=True, **kw)
+    if done.returncode != 0:
+        sys.exit("%s failed (%d): %s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
+    return done
+
+
+class Checks:
+    def __init__(self):
+        self.failed = []
+        self.passed = 0
+
+    def expect(self, ok, what):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed.append(what)
+
+
+def rgb(text):
+    m = re.match(r"rgba?\((\d+), (\d+), (\d+)", text or "")
+    return tuple(int(g) for g in m.groups()) if m else None
+
+
+def matches(want, text):
+    return want.match(text) is not None if hasattr(want, "match") else text == want
+
+
+def weight_of(t):
+    return "bold" if int(t["weight"]) > 500 else "normal"
+
+
+def check_alignment(checks, example, page, form, cases):
+    for case in cases:
+        want, align = case[0], case[1]
+        found = [t for t in page["texts"] if t["shown"] and matches(want, t["text"]) and
+                 (len(case) < 3 or weight_of(t) == case[2])]
+        label = want.pattern if hasattr(want, "pattern") else want
+        checks.expect(found, "%s %s: no text %r shown" % (example, form, label))
+        for t in found:
+            b, tb = t["box"], t["textBox"]
+            left_gap = tb["x"] - b["x"]
+            right_gap = b["x"] + b["w"] - (tb["x"] + tb["w"])
+            if align == "r":
+                ok = t["align"] in ("right", "end") and right_gap < 6 and left_gap > right_gap
+            elif align == "l":
+                ok = t["align"] in ("left", "start") and left_gap < 6
+            else:
+                ok = t["align"] == "center" and abs(left_gap - right_gap) < 6
+            checks.expect(ok, "%s %s: %r is %s (gaps %.0f left, %.0f right), printed %s" %
+                          (example, form, t["text"], t["align"], left_gap, right_gap,
+                           {"r": "right-aligned", "l": "left-aligned", "c": "centred"}[align]))
+
+
+def lines_in_render(pngs, x0, x1, colour):
+    """Lines of text drawn in the colour (its glyphs' edges blended into the
+    white page) between x0 and x1 on the render's pages."""
+    def near(p):
+        return all(abs(p[i] - colour[i]) < 90 for i in range(3)) and p != (255, 255, 255)
+    lines = 0
+    for png in pngs:
+        rows = read_png(png)
+        last = -100
+        for y, row in enumerate(rows):
+            if any(near(row[x]) for x in range(max(0, x0), min(len(row), x1))):
+                if y - last > 4:
+                    lines += 1
+                last = y
+    return lines
+
+
+def check_marked(checks, example, page, form, report_source):
+    if example not in MARKED:
+        return
+    name, colour, count = MARKED[example]
+    amounts = [t for t in page["texts"] if t["shown"] and AMOUNT.match(t["text"])]
+    marked = [t for t in amounts if rgb(t["color"]) == colour]
+    # The detail amounts only: the totals are black.
+    checks.expect(len(marked) == count, "%s %s: %d amounts shown in %s, print shows %d" %
+                  (example, form, len(marked), colour, count))
+
+
+def check_pictures(checks, example, page, form, requests, path):
+    """Every picture the page names loads: answered 200 over HTTP, or a file
+    beside a page opened from its file; and each says what it shows."""
+    status = {r["url"]: r["status"] for r in requests}
+    for p in page["pictures"]:
+        checks.expect(p["alt"] is not None and p["alt"].strip() != "",
+                      "%s %s: picture %s has no text" % (example, form, p["attr"]))
+        if p["src"].startswith("http://"):
+            checks.expect(status.get(p["src"]) == 200, "%s %s: picture %s answered %s" %
+                          (example, form, p["attr"], status.get(p["src"])))
+        else:
+            local = os.path.join(os.path.dirname(path), p["attr"] or "")
+            checks.expect(p["attr"] and os.path.isfile(local), "%s %s: picture %s not beside the page" %
+                          (example, form, p["attr"]))
+        if p["tag"] == "img" and p["shown"]:
+            checks.expect(p["loaded"], "%s %s: picture %s did not load" % (example, form, p["attr"]))
+    for b in page["backgrounds"]:
+        for url in re.findall(r'url\("?([^")]*)"?\)', b):
+            checks.expect(url.startswith("data:") or status.get(url) == 200 or url.startswith("file:"),
+                          "%s %s: background %s answered %s" % (example, form, url, status.get(url)))
+
+
+# The pictures print draws (the bitmaps that read, the computed field's star
+# on each active row, the buttons' pictures): the pages show them too.
+PICTURES = {"employee_badges": [("b_logo", 1), ("b_key", 1), ("c_star", 17), ("p_retrieve", 1), ("p_next", 1)]}
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--cli", required=True)
+    p.add_argument("--node", required=True)
+    p.add_argument("--sqlite3", required=True)
+    p.add_argument("--examples", required=True)
+    p.add_argument("--work", required=True)
+    p.add_argument("--tidy")
+    p.add_argument("--xmllint")
+    args = p.parse_args()
+    work = os.path.abspath(args.work)
+    os.makedirs(work, exist_ok=True)
+    db = os.path.join(work, "sample.db")
+    if os.path.exists(db):
+        os.remove(db)
+    with open(os.path.join(args.examples, "sample.sql")) as f:
+        run([args.sqlite3, db], input=f.read())
+    ini = os.path.join(work, "pages.ini")
+    with open(ini, "w") as f:
+        f.write("[Lorvantine]\nPictureFolders=%s\n" % os.path.join(args.examples, "pictures"))
+    env = dict(os.environ, LORVANTINE_INI=ini)
+    # The examples name their pictures from the project's folder.
+    root = os.path.dirname(os.path.abspath(args.examples))
+    out = os.path.join(work, "pages")
+    os.makedirs(out, exist_ok=True)
+
+    # The crosstab's cells and totals as the database sums them.
+    def sums(sql):
+        said = run([args.sqlite3, db, sql]).stdout.split()
+        return sorted(set(said))
+    ALIGNED["sales_by_region_quarter"] += [(v, "r") for v in sums(
+        "SELECT printf('%.2f', sum(amount)) FROM sales GROUP BY region, quarter")]
+    ALIGNED["sales_by_region_quarter"] += [(v, "r") for v in sums(
+        "SELECT printf('%.2f', sum(amount)) FROM sales GROUP BY region")]
+    ALIGNED["sales_by_region_quarter"] += [(v, "l") for v in sums(
+        "SELECT printf('%.2f', sum(amount)) FROM sales GROUP BY quarter UNION SELECT printf('%.2f', sum(amount)) FROM sales")]
+
+    checks = Checks()
+    wanted = []
+    for example, extra in EXAMPLES:
+        report = os.path.join(args.examples, example + ".lxs")
+        common = ["--db", "sqlite:" + db] + extra
+        for form in ("html", "htmlpage"):
+            run([args.cli, "export", report] + common + ["--as", form, "--out",
+                os.path.join(out, "%s.%s.html" % (example, form))], env=env, cwd=root)
+        run([args.cli, "export", report] + common + ["--as", "xhtml", "--out", os.path.join(out, example)], env=env,
+            cwd=root)
+        render = os.path.join(work, "render", example)
+        os.makedirs(render, exist_ok=True)
+        for old in os.listdir(render):
+            os.remove(os.path.join(render, old))
+        run([args.cli, "render", report] + common + ["--png", render], env=env, cwd=root)
+        wanted += [(example, "html", "http:%s.html.html" % example),
+                   (example, "htmlpage", "http:%s.htmlpage.html" % example),
+                   (example, "xhtml", "http:%s/%s.html" % (example, example)),
+                   (example, "xhtml from its file", "file:%s/%s.html" % (example, example))]
+
+    dumped = run([args.node, os.path.join(HERE, "page_dump.js"), out] + [w[2] for w in wanted], env=env)
+    pages = json.loads(dumped.stdout)
+    for (example, form, where), page in zip(wanted, pages):
+        dump = page["dump"]
+        checks.expect(dump is not None, "%s %s: the page did not load" % (example, form))
+        if dump is None:
+            continue
+        checks.expect(not page["errors"], "%s %s: script errors %r" % (example, form, page["errors"][:3]))
+        if form.startswith("xhtml"):
+            want = "browser" if form == "xhtml" else "server"
+            checks.expect(dump["transform"] == want, "%s %s: transformed by %r" % (example, form, dump["transform"]))
+        with open(os.path.join(args.examples, example + ".lxs"), encoding="utf-8") as f:
+            source = f.read()
+        # The page's title: the document name the report prints under, else
+        # the report's name.
+        m = re.search(r'print\.documentname="([^"]*)"', source)
+        title = m.group(1) if m and m.group(1).strip() else example
+        checks.expect(dump["title"] == title, "%s %s: title %r, expected %r" % (example, form, dump["title"], title))
+        checks.expect(bool(dump["lang"]), "%s %s: no language" % (example, form))
+        checks.expect(dump["doctype"] == "html", "%s %s: document type %r" % (example, form, dump["doctype"]))
+        checks.expect(dump["charset"] == "UTF-8", "%s %s: character set %r" % (example, form, dump["charset"]))
+        check_alignment(checks, example, dump, form, ALIGNED.get(example, []))
+        check_pictures(checks, example, dump, form, page["requests"], os.path.join(out, where.split(":", 1)[1]))
+        check_marked(checks, example, dump, form, source)
+        for name, count in PICTURES.get(example, []):
+            shown = [p for p in dump["pictures"] if p["alt"] == name and p["shown"] and
+                     (p["loaded"] or p["tag"] != "img")]
+            checks.expect(len(shown) == count, "%s %s: %d pictures of %s shown, print draws %d" %
+                          (example, form, len(shown), name, count))
+        # Buttons print: a document shows them, none acts.
+        if example == "employee_badges":
+            labels = sorted(c["label"] for c in dump["controls"] if c["type"] in ("button", "submit", "image"))
+            checks.expect("Sort…" in labels and "Update" in labels, "%s %s: buttons %r" % (example, form, labels))
+
+    # Print's own red amounts, counted in the render's column of amounts.
+    for example, (name, colour, count) in MARKED.items():
+        render = os.path.join(work, "render", example)
+        pngs = sorted(os.path.join(render, n) for n in os.listdir(render) if n.endswith(".png"))
+        with open(os.path.join(args.examples, example + ".lxs"), encoding="utf-8") as f:
+            source = f.read()
+        m = re.search(r'column\(band=detail id=\d+ x="(\d+)" y="\d+" height="\d+" width="(\d+)"[^\n]*color="0~tif', source)
+        x, width = int(m.group(1)), int(m.group(2))
+        lines = lines_in_render(pngs, x, x + width, colour)
+        checks.expect(lines == count, "%s render: %d red amounts, expected %d" % (example, lines, count))
+
+    # What tidy and xmllint say about every page.
+    for example, _ in EXAMPLES:
+        for form in ("html", "htmlpage"):
+            path = os.path.join(out, "%s.%s.html" % (example, form))
+            if args.tidy:
+                said = subprocess.run([args.tidy, "-q", "-e", path], capture_output=True, text=True)
+                checks.expect(said.returncode == 0 and not said.stderr.strip(),
+                              "%s %s: tidy says %s" % (example, form, said.stderr.strip()[:600]))
+        path = os.path.join(out, example, example + ".html")
+        if args.xmllint:
+            said = subprocess.run([args.xmllint, "--noout", path], capture_output=True, text=True)
+            checks.expect(said.returncode == 0 and not said.stderr.strip(),
+                          "%s xhtml: xmllint says %s" % (example, said.stderr.strip()[:600]))
+        if args.tidy:
+            said = subprocess.run([args.tidy, "-q", "-e", path], capture_output=True, text=True)
+            checks.expect(said.returncode == 0 and not said.stderr.strip(),
+                          "%s xhtml: tidy says %s" % (example, said.stderr.strip()[:600]))
+
+    if checks.failed:
+        sys.exit("%d of %d checks failed:\n%s" % (len(checks.failed), len(checks.failed) + checks.passed,
+                                                  "\n".join(checks.failed)))
+    print("%d checks passed over %d pages" % (checks.passed, len(pages)))
+
+
+main()
