@@ -12,6 +12,7 @@
 #include "definition/band_definition.h"
 #include "definition/html_link.h"
 #include "definition/lorvantine.h"
+#include "definition/report_walk.h"
 #include "expression/attr_eval.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_names.h"
@@ -493,6 +494,54 @@ void LXXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const
     }
 }
 
+namespace {
+
+struct LabelSearch {
+    const GobDefinition* column;
+    int32_t x, y, height;
+    const GobDefinition* named = nullptr;   // the text NAME_t
+    const GobDefinition* before = nullptr;  // the nearest text before it on its line
+    int32_t gap = 0;
+};
+
+}  // namespace
+
+std::u16string ControlAccessibleName(LXInstance* in, const GobDefinition* object) {
+    const std::u16string own = object->name != nullptr ? object->name : u"";
+    LabelSearch search{object, ObjectX(in, object), ObjectY(in, object),
+                       std::max<int32_t>(1, ObjectHeight(in, object, nullptr, 0, false))};
+    ForEachBandObject(
+        in, &search,
+        [](LXInstance* instance, GobDefinition* g, void* value) {
+            auto* s = static_cast<LabelSearch*>(value);
+            if ((g->kind & 0xFF) != gobText) return 0;
+            const std::u16string_view name = g->name != nullptr ? g->name : u"";
+            const std::u16string_view column = s->column->name != nullptr ? s->column->name : u"";
+            if (!column.empty() && name.size() == column.size() + 2 && name.substr(0, column.size()) == column &&
+                name.substr(column.size()) == u"_t") {
+                s->named = g;
+                return 1;
+            }
+            if (g->band != s->column->band) return 0;
+            const int32_t right = ObjectX(instance, g) + ObjectWidth(instance, g);
+            const int32_t y = ObjectY(instance, g);
+            if (right > s->x || y + s->height <= s->y || y >= s->y + s->height) return 0;
+            if (s->before == nullptr || s->x - right < s->gap) {
+                s->before = g;
+                s->gap = s->x - right;
+            }
+            return 0;
+        },
+        gobText);
+    const GobDefinition* label = search.named != nullptr ? search.named : search.before;
+    const char16_t* said = label != nullptr && static_cast<const TextDefinition*>(label)->text != nullptr
+                               ? EvalWebText(in, static_cast<const TextDefinition*>(label)->text)
+                               : nullptr;
+    std::u16string text = said != nullptr ? WebLabelText(said) : std::u16string();
+    while (!text.empty() && (text.back() == u':' || text.back() == u' ')) text.pop_back();
+    return text.empty() ? own : text;
+}
+
 void LXXHTMLRenderer::WriteEdit(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* c = static_cast<ColumnDefinition*>(object);
     LXXHTML10* w = Writer();
@@ -515,7 +564,7 @@ void LXXHTMLRenderer::WriteEdit(GobDefinition* object, CellStyle* style, const c
     }
     const std::u16string name = GetObjectName(object, -1);
     std::u16string attrs = events;
-    attrs += u" id=" + XhtmlQuoted(name);
+    attrs += u" id=" + XhtmlQuoted(name) + u" aria-label=" + XhtmlQuoted(ControlAccessibleName(instance_, object));
     if (style->multiLine && code != colStyleEditMask) {
         w->TextAreaBegin(name.c_str(), style->textRows, -1, (s & 0x08000000u) == 0, attrs.c_str(), style, OrNull(html));
         w->AddText(text);
@@ -546,7 +595,7 @@ void LXXHTMLRenderer::WriteDropDownList(GobDefinition* object, CellStyle* style,
     const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
     const std::u16string name = GetObjectName(object, -1);
     std::u16string attrs = events;
-    attrs += u" id=" + XhtmlQuoted(name);
+    attrs += u" id=" + XhtmlQuoted(name) + u" aria-label=" + XhtmlQuoted(ControlAccessibleName(instance_, object));
     w->SelectBegin(name.c_str(), attrs.c_str(), style, OrNull(html));
     bool matched = false;
     for (const CodeTablePair& p : pairs) {
@@ -589,11 +638,13 @@ void LXXHTMLRenderer::WriteRadioButtons(GobDefinition* object, CellStyle* style,
     for (size_t i = 0; i < pairs.size(); ++i) {
         if (i != 0 && i % across == 0) w->LineBreak();
         const std::u16string label = Accelerated(pairs[i].display);
-        const std::u16string entry = disabled ? GetObjectName(object, int32_t(i)) : name;
+        // One row's buttons are one group: one name, each button its own
+        // id and its option's text as its name for assistive technology.
+        const std::u16string entry = GetObjectName(object, int32_t(i));
         if (left) w->AddText(label.c_str());
         std::u16string attrs = html;
-        if (disabled) attrs += u" id=" + XhtmlQuoted(entry);
-        w->InputRadio(entry.c_str(), (pairs[i].hasData ? pairs[i].data : pairs[i].display).c_str(),
+        attrs += u" id=" + XhtmlQuoted(entry) + u" aria-label=" + XhtmlQuoted(WebLabelText(pairs[i].display));
+        w->InputRadio(name.c_str(), (pairs[i].hasData ? pairs[i].data : pairs[i].display).c_str(),
                       pairs[i].display == text, OrNull(events), tabIndex, disabled, OrNull(attrs));
         if (!left) w->AddText(label.c_str());
     }
@@ -625,10 +676,11 @@ void LXXHTMLRenderer::WriteCheckBox(GobDefinition* object, CellStyle* style, con
         args_->text = onOff.c_str();
         Expand(&events, u"InputEventsCheckbox");
     }
-    const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+    std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
     const std::u16string name = GetObjectName(object, -1);
     const bool left = (c->editStyle & 0x80000000u) != 0;
     const std::u16string label = Accelerated(box != nullptr && box->text != nullptr ? box->text : u"");
+    html += u" aria-label=" + XhtmlQuoted(label.empty() ? ControlAccessibleName(instance_, object) : label);
     w->DivBegin(nullptr, nullptr, style, nullptr, name.c_str());
     if (left) w->AddText(label.c_str());
     w->InputCheckbox(name.c_str(), text, on == text, OrNull(events), tabIndex, disabled, OrNull(html));
