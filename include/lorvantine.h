@@ -76,6 +76,13 @@ LV_PUBLIC void lvSetProgressReporter(lvProgressReporter report, void* context);
 // its OLE objects' data, may follow it) or a saved-report file (a compound file or the portable storage form, as
 // lvSaveReport writes it), which load without compiling; one that does not
 // load is refused with -1 and the reason.
+//
+// A stored report is at most LV_MAX_STORED_REPORT_BYTES bytes (2 GiB less
+// one byte: its forms keep 32-bit lengths), and what lvSaveReport writes
+// the entries read: a save that would make a larger file writes nothing
+// and says so. The command-line host reads report source text of up to
+// 16 MiB and stored reports of up to this bound.
+#define LV_MAX_STORED_REPORT_BYTES 2147483647u
 
 // Compiles report source text given as UTF-8 (length bytes; invalid UTF-8
 // becomes U+FFFD; UTF-16 little- or big-endian when it begins with that

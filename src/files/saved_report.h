@@ -73,6 +73,9 @@ int16_t lxSaveFile(LXInstance* instance, const char16_t* fileName);
 // Saves a report with its rows as a new file: a compound file, or the
 // portable storage form (as the save-as of a saved-report file writes it).
 // The row count, or a negative code as SaveQMRFile; saveFileNotMade when
-// the file cannot be made or written.
+// the file cannot be made or written, saveFileTooLarge (nothing written)
+// when it would be larger than a stored report may be
+// (shMaxStoredReportBytes of platform/shr/files.h).
 constexpr int32_t saveFileNotMade = -8;
+constexpr int32_t saveFileTooLarge = -9;
 int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable);

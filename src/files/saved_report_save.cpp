@@ -263,15 +263,20 @@ int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool po
     int32_t rows = SaveQMRFile(root, instance, 0);
     if (rows >= 0) {
         bool written = false;
+        bool tooLarge = false;
         if (portable) {
             std::vector<uint8_t> form;
-            shFile* file = WritePortableBytes(inner, &form) ? shFileOpenWrite(fileName) : nullptr;
+            bool made = WritePortableBytes(inner, &form);
+            tooLarge = made && form.size() > shMaxStoredReportBytes;
+            shFile* file = made && !tooLarge ? shFileOpenWrite(fileName) : nullptr;
             written = file != nullptr && shFileWrite(file, form.data(), form.size()) == form.size();
             written = shFileClose(file) && written;
         } else {
-            written = root->Commit(0) >= 0;
+            HRESULT committed = root->Commit(0);
+            written = committed >= 0;
+            tooLarge = committed == stgMediumFull;
         }
-        if (!written) rows = saveFileNotMade;
+        if (!written) rows = tooLarge ? saveFileTooLarge : saveFileNotMade;
     }
     root->Release();
     return rows;

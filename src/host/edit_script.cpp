@@ -509,7 +509,7 @@ void RunSave(EditSession& s, std::string_view args) {
     // once complete.
     int32_t rows = SaveReportToFile(s.instance, text16::FromUtf8(args).c_str(), false);
     if (rows < 0) {
-        s.Print(line + ": failed: the file cannot be written");
+        s.Print(line + ": failed: " + (rows == saveFileTooLarge ? SavedReportTooLarge() : "the file cannot be written"));
         s.failed = true;
         return;
     }

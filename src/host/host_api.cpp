@@ -36,6 +36,12 @@ void CopyOut(const std::string& text, char* out, size_t capacity) {
     out[n] = 0;
 }
 
+std::string SavedReportTooLarge() {
+    static_assert(shMaxStoredReportBytes == LV_MAX_STORED_REPORT_BYTES);
+    return "the saved report would be larger than 2 GiB (2,147,483,647 bytes), the most a saved-report file holds; "
+           "nothing was written";
+}
+
 std::string WriteFailure(const std::string& path, const std::string& otherwise) {
     const int error = shFileLastError();
     if (error != 0) return "cannot write '" + path + "': " + std::strerror(error);

@@ -682,9 +682,10 @@ int SaveRetrieved(LXInstance* instance, void* context, char* message, size_t cap
         struct stat st {};
         // A compound file is written in place of a regular file only.
         const bool device = !request->portable && ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-        CopyOut(rows != saveFileNotMade ? "the report's definition could not be written"
-                : device   ? "cannot write '" + path + "': it is not a regular file"
-                           : WriteFailure(path, "the file could not be written"),
+        CopyOut(rows == saveFileTooLarge ? "cannot write '" + path + "': " + SavedReportTooLarge()
+                : rows != saveFileNotMade  ? "the report's definition could not be written"
+                : device                   ? "cannot write '" + path + "': it is not a regular file"
+                                           : WriteFailure(path, "the file could not be written"),
                 message, capacity);
         return 1;
     }

@@ -16,6 +16,9 @@ void CopyOut(const std::string& text, char* out, size_t capacity);
 // shFileClearLastError ("cannot write 'out.csv': No space left on
 // device"), else what is given with the path.
 std::string WriteFailure(const std::string& path, const std::string& otherwise);
+// Why a save that would be larger than a stored report may be wrote
+// nothing: "the saved report would be larger than 2 GiB, ...".
+std::string SavedReportTooLarge();
 // What an entry says when the system gave it no more memory.
 inline constexpr const char* kMemoryRanOut = "memory ran out: the system gave the engine no more memory";
 

@@ -1,5 +1,5 @@
 # The host's commands given report files they cannot use: each ends with a
-# message naming the file and exit code 2, never an abort or an endless read.
+# message naming the file and exit code 1, never an abort or an endless read.
 # Variables: CLI, WORK (a scratch directory), DB (an SQLite file for run).
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/folder.lxs")
@@ -31,8 +31,8 @@ foreach(case IN LISTS cases)
     endif()
     execute_process(COMMAND "${CLI}" ${command} "${file}" ${extra}
                     OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 20)
-    if(NOT rc EQUAL 2)
-      message(FATAL_ERROR "${command} ${file}: exit ${rc}, expected 2\n${out}${err}")
+    if(NOT rc EQUAL 1)
+      message(FATAL_ERROR "${command} ${file}: exit ${rc}, expected 1\n${out}${err}")
     endif()
     string(FIND "${err}" "${want}" at)
     string(FIND "${err}" "${file}" named)

@@ -70,7 +70,7 @@ file(GLOB left "${WORK}/.other.lxo.*")
 if(NOT before STREQUAL after OR left)
   message(FATAL_ERROR "extract onto a full disk changed the file that was there or left '${left}'")
 endif()
-run(2 syntax "${lib}(missing)")  # as any report that cannot be read
+run(1 syntax "${lib}(missing)")  # as any report that cannot be read
 if(NOT err MATCHES "no entry of that name")
   message(FATAL_ERROR "a missing entry: ${err}")
 endif()

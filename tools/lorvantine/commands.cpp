@@ -31,25 +31,26 @@ int RunVersion(std::span<char*> args) {
     return kExitOk;
 }
 
-bool ReadSource(const char* command, std::span<char*> args, std::string* source) {
+// The report of a command: 0 read; else the exit code after the message
+// (usage for a wrong count of files, refused for a file that cannot be
+// read).
+int ReadSource(const char* command, std::span<char*> args, std::string* source) {
     if (args.size() != 1) {
         std::fprintf(stderr, "lorvantine %s: expects one FILE\n", command);
-        return false;
+        return kExitUsage;
     }
     std::string why;
     if (!ReadSourceFile(args[0], source, &why)) {
         std::fprintf(stderr, "lorvantine %s: cannot read '%s': %s\n", command, args[0], why.c_str());
-        return false;
+        return kExitRefused;
     }
-    return true;
+    return 0;
 }
 
 
 int RunCheck(std::span<char*> args) {
     std::string source;
-    if (!ReadSource("check", args, &source)) {
-        return kExitUsage;
-    }
+    if (int rc = ReadSource("check", args, &source); rc != 0) return rc;
     char message[1024];
     int line = 0;
     int column = 0;
@@ -69,9 +70,7 @@ int RunSyntax(std::span<char*> args) {
         return kExitUsage;
     }
     std::string source;
-    if (!ReadSource("syntax", files, &source)) {
-        return kExitUsage;
-    }
+    if (int rc = ReadSource("syntax", files, &source); rc != 0) return rc;
     char message[1024];
     int line = 0;
     int column = 0;
@@ -116,9 +115,7 @@ int RunImage(std::span<char*> args) {
         return kExitUsage;
     }
     std::string source;
-    if (!ReadSource("image", std::span<char*>(files.data(), 1), &source)) {
-        return kExitUsage;
-    }
+    if (int rc = ReadSource("image", std::span<char*>(files.data(), 1), &source); rc != 0) return rc;
     char message[1024];
     int line = 0;
     int column = 0;
@@ -200,9 +197,7 @@ int RunRun(std::span<char*> all) {
     }
     char* file[] = {const_cast<char*>(report)};
     std::string source;
-    if (!ReadSource("run", std::span<char*>(file, 1), &source)) {
-        return kExitUsage;
-    }
+    if (int rc = ReadSource("run", std::span<char*>(file, 1), &source); rc != 0) return rc;
     std::vector<const char*> v;
     for (size_t i = 0; i < pairs.size(); ++i) {
         names.push_back(pairs[i].c_str());
@@ -288,9 +283,7 @@ int RunRender(std::span<char*> args) {
     }
     char* file[] = {const_cast<char*>(report)};
     std::string source;
-    if (!ReadSource("render", std::span<char*>(file, 1), &source)) {
-        return kExitUsage;
-    }
+    if (int rc = ReadSource("render", std::span<char*>(file, 1), &source); rc != 0) return rc;
     ArgPointers a = PointersOf(pairs, values);
     char message[1024] = {};
     int writeError = 0;
@@ -344,7 +337,7 @@ int RunSave(std::span<char*> args) {
     }
     char* file[] = {const_cast<char*>(report)};
     std::string source;
-    if (!ReadSource("save", std::span<char*>(file, 1), &source)) return kExitUsage;
+    if (int rc = ReadSource("save", std::span<char*>(file, 1), &source); rc != 0) return rc;
     ArgPointers a = PointersOf(pairs, values);
     char message[1024];
     int line = 0;

@@ -79,7 +79,7 @@ int RunDescribe(std::span<char*> args) {
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
         std::fprintf(stderr, "lorvantine describe: cannot read '%s': %s\n", report, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     std::vector<const char*> n;
     std::vector<const char*> v;

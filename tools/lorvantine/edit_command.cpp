@@ -67,7 +67,7 @@ int RunEdit(std::span<char*> args) {
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
         std::fprintf(stderr, "lorvantine edit: cannot read '%s': %s\n", report, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     if (!ReadScript(scriptName, &script, &why)) {
         std::fprintf(stderr, "lorvantine edit: cannot read the script '%s': %s\n", scriptName, why.c_str());

@@ -144,7 +144,7 @@ int RunExport(std::span<char*> args) {
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
         std::fprintf(stderr, "lorvantine export: cannot read '%s': %s\n", report, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     ArgPointers a = PointersOf(pairs, values);
     char message[1024] = {};

@@ -50,7 +50,7 @@ int Add(const char* library, const char* report, const std::string& name) {
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
         std::fprintf(stderr, "lorvantine library: cannot read '%s': %s\n", report, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     if (name.empty()) {
         std::fprintf(stderr, "lorvantine library: '%s' gives no name: name the entry\n", report);

@@ -72,7 +72,7 @@ int RunPrint(std::span<char*> args) {
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
         std::fprintf(stderr, "lorvantine print: cannot read '%s': %s\n", report, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     ArgPointers a = PointersOf(pairs, values);
     char message[1024] = {};

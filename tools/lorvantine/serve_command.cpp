@@ -257,7 +257,7 @@ int RunServe(std::span<char*> args) {
         std::string source, why;
         if (!ReadSourceFile(file, &source, &why)) {
             std::fprintf(stderr, "lorvantine serve: cannot read '%s': %s\n", file, why.c_str());
-            return kExitUsage;
+            return kExitRefused;
         }
         const std::string stem = std::filesystem::path(file).stem().string();
         char message[1024] = {};

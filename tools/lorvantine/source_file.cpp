@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,6 +48,19 @@ bool ReadLibraryEntry(const std::string& library, const std::string& name, std::
     return true;
 }
 
+// Whether the open file begins as a stored report: a compound file, the
+// portable storage form (its header's length, 130 or 65, and its first
+// character) or a compiled report ("QLX").
+bool IsStoredReport(int fd) {
+    unsigned char head[8] = {};
+    ssize_t n = ::pread(fd, head, sizeof head, 0);
+    if (n < 3) return false;
+    static const unsigned char kCompound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (n == 8 && std::memcmp(head, kCompound, 8) == 0) return true;
+    if (std::memcmp(head, "QLX", 3) == 0) return true;
+    return n >= 6 && (head[0] == 130 || head[0] == 65) && head[1] == 0 && head[2] == 0 && head[3] == 0;
+}
+
 }  // namespace
 
 std::string ReportName(const char* path) {
@@ -89,31 +103,42 @@ bool ReadSourceFile(const char* path, std::string* source, std::string* why) {
         *why = "is not a regular file (devices, pipes and sockets are not read)";
         return false;
     }
-    if (st.st_size < 0 || size_t(st.st_size) > kMaxSourceBytes) {
-        *why = "is larger than 16 MiB";
+    // A stored report may be as large as save writes them; source text is
+    // held to the smaller cap.
+    const bool stored = IsStoredReport(fd);
+    const size_t cap = stored ? size_t(LV_MAX_STORED_REPORT_BYTES) : kMaxSourceBytes;
+    const char* tooLarge = stored ? "is larger than 2 GiB, the most a stored report holds" : "is larger than 16 MiB";
+    if (st.st_size < 0 || uint64_t(st.st_size) > cap) {
+        *why = tooLarge;
         return false;
     }
     // The file may grow while it is read: never read past the cap.
-    source->resize(size_t(st.st_size) + 1);
     size_t have = 0;
-    for (;;) {
-        if (have == source->size()) {
-            if (source->size() > kMaxSourceBytes) {
-                *why = "is larger than 16 MiB";
+    try {
+        source->resize(size_t(st.st_size) + 1);
+        for (;;) {
+            if (have == source->size()) {
+                if (source->size() > cap) {
+                    *why = tooLarge;
+                    source->clear();
+                    return false;
+                }
+                source->resize(source->size() + 4096 > cap + 1 ? cap + 1 : source->size() + 4096);
+            }
+            ssize_t n = ::read(fd, source->data() + have, source->size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                *why = std::strerror(errno);
                 source->clear();
                 return false;
             }
-            source->resize(source->size() + 4096 > kMaxSourceBytes + 1 ? kMaxSourceBytes + 1 : source->size() + 4096);
+            if (n == 0) break;
+            have += size_t(n);
         }
-        ssize_t n = ::read(fd, source->data() + have, source->size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            *why = std::strerror(errno);
-            source->clear();
-            return false;
-        }
-        if (n == 0) break;
-        have += size_t(n);
+    } catch (const std::bad_alloc&) {
+        *why = "does not fit in memory (" + std::to_string(st.st_size) + " bytes)";
+        std::string().swap(*source);
+        return false;
     }
     source->resize(have);
     // Child reports that the report names are looked for beside it.

@@ -59,7 +59,7 @@ int RunView(std::span<char*> args) {
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {
         std::fprintf(stderr, "lorvantine view: cannot read '%s': %s\n", report, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     // The desktop first: without one nothing is compiled or retrieved.
     DesktopModule desktop;

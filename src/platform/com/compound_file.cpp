@@ -288,8 +288,12 @@ HRESULT WriteCompoundTree(ComStorage* root, const std::string& path, std::vector
         ok = gsf_output_close(GSF_OUTPUT(outfile)) && ok;
         g_object_unref(outfile);
     }
+    // A file larger than a stored report may be could not be read back:
+    // nothing takes the path's place.
+    const bool tooLarge = ok && uint64_t(gsf_output_size(sink)) > shMaxStoredReportBytes;
     if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
     if (!ok) shFileNoteError(errno);  // a write that failed: its reason
+    ok = ok && !tooLarge;
     if (ok && out != nullptr) {
         const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
         gsf_off_t size = gsf_output_size(sink);
@@ -301,7 +305,7 @@ HRESULT WriteCompoundTree(ComStorage* root, const std::string& path, std::vector
     }
     g_object_unref(sink);
     if (out == nullptr) ok = shFileReplaceEnd(temporary, text16::FromUtf8(path), ok) && ok;
-    return ok ? comOk : stgWriteFault;
+    return ok ? comOk : tooLarge ? stgMediumFull : stgWriteFault;
 }
 
 bool IsCompoundFileSignature(const uint8_t* bytes, size_t size) {

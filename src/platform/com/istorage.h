@@ -20,6 +20,8 @@ constexpr HRESULT stgInvalidPointer = int32_t(0x80030009u);
 constexpr HRESULT stgWriteFault = int32_t(0x8003001Du);
 constexpr HRESULT stgReadFault = int32_t(0x8003001Eu);
 constexpr HRESULT stgFileAlreadyExists = int32_t(0x80030050u);
+// The file would be larger than a stored report may be (shMaxStoredReportBytes).
+constexpr HRESULT stgMediumFull = int32_t(0x80030070u);
 constexpr HRESULT stgInvalidParameter = int32_t(0x80030057u);
 constexpr HRESULT stgInvalidHeader = int32_t(0x800300FBu);
 constexpr HRESULT stgInvalidName = int32_t(0x800300FCu);

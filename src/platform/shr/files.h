@@ -10,6 +10,13 @@
 
 struct shFile;
 
+// The largest stored report the engine writes and reads, in bytes: a
+// saved-report file (a compound file or the portable storage form) or a
+// compiled report. Every length those forms keep is 32 bits; a save that
+// would make a larger file writes nothing, and a larger file is refused
+// before it is read.
+constexpr uint64_t shMaxStoredReportBytes = 0x7FFFFFFFu;
+
 // Text encodings of the text writers (the engine's output encoding codes).
 enum shTextEncoding : int {
     shEncAnsi = 2,     // the ANSI code page (text16::ToAnsi)
