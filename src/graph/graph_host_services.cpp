@@ -444,9 +444,8 @@ int EngineServices::GetSymbol(int series, int point, int16_t* symbol) {
 int EngineServices::SetSymbol(int series, int point, int16_t symbol) {
     int32_t* code = StyleOf(graph_, series, point, &GraphSeries::symbol, &GraphDataPoint::symbol);
     if (code == nullptr || symbol == 77) return -1;
-    *code = symbol;
     GraphMarkDirty(graph_);
-    return 0;
+    return graph_->Series(series)->SetSymbol(point, symbol);
 }
 
 int EngineServices::GetPieExplode(int series, int point, int32_t* percent) {

@@ -39,6 +39,7 @@ GraphDataPoint::GraphDataPoint(GraphAttributeSet* set) : GraphAttributeHolder(se
 GraphDataPoint::GraphDataPoint(const GraphDataPoint& source, GraphAttributeSet* set)
     : GraphAttributeHolder(source, set), null(source.null), explode(source.explode), symbol(source.symbol),
       lineStyle(source.lineStyle) {
+    customSymbol.AssignString(source.customSymbol);
     if (source.x != nullptr) x = source.x->CloneTo(this);
     if (source.y != nullptr) y = source.y->CloneTo(this);
 }
@@ -73,20 +74,64 @@ namespace {
 
 // The bitmap of a symbol code through a holder kept for that code (made
 // again when the code changed); null for no symbol or a missing picture.
+// Code 77 is the picture named by custom.
 SymbolBitmap* HeldSymbol(GraphModel* graph, HeapObject* owner, SymbolBitmapHolder*& holder, int32_t& held,
-                         int32_t code) {
-    if (code < 1 || code > 13) return nullptr;
+                         int32_t code, const HeapString& custom) {
+    if ((code < 1 || code > 13) && code != 77) return nullptr;
     if (holder == nullptr || held != code) {
         HeapDelete(holder);
         holder = nullptr;
         held = 0;
-        const char16_t* name = GraphSymbolName(code);
+        const char16_t* name = code == 77 ? (custom.empty() ? nullptr : custom.text()) : GraphSymbolName(code);
         if (name == nullptr || graph->displayList == nullptr) return nullptr;
         holder = HeapNewLike<SymbolBitmapHolder>(owner, graph->displayList->symbolCache(), name);
         if (holder == nullptr) return nullptr;
         held = code;
     }
     return holder->entry();
+}
+
+// Sets a series' or point's symbol code: the picture name and the bitmap
+// go unless the code stays.
+void StoreSymbol(GraphModel* graph, int32_t& symbol, SymbolBitmapHolder*& holder, int32_t& held,
+                 HeapString& custom, int32_t code) {
+    if (symbol == code) return;
+    HeapDelete(holder);
+    holder = nullptr;
+    held = 0;
+    custom.Assign(u"");
+    symbol = code;
+    GraphMarkDirty(graph);
+}
+
+// Makes the named picture the symbol (77), or none (0) for no name or one
+// that does not load (-1).
+int StoreCustomSymbol(GraphModel* graph, HeapObject* owner, int32_t& symbol, SymbolBitmapHolder*& holder,
+                      int32_t& held, HeapString& custom, const char16_t* name) {
+    HeapDelete(holder);
+    holder = nullptr;
+    held = 0;
+    custom.Assign(u"");
+    symbol = 0;
+    GraphMarkDirty(graph);
+    if (name == nullptr || *name == 0) return 0;
+    if (graph->displayList == nullptr) return -1;
+    auto* made = HeapNewLike<SymbolBitmapHolder>(owner, graph->displayList->symbolCache(), name);
+    if (made == nullptr) return -1;
+    if (made->entry() == nullptr) {
+        HeapDelete(made);
+        return -1;
+    }
+    custom.Assign(name);
+    if (custom.view() != std::u16string_view(name)) {
+        HeapDelete(made);
+        custom.Assign(u"");
+        return -1;
+    }
+    holder = made;
+    held = 77;
+    symbol = 77;
+    return 0;
 }
 
 }  // namespace
@@ -112,6 +157,7 @@ GraphSeries::GraphSeries(GraphModel* g, const GraphSeries& source)
     : GraphAttributeHolder(source, g->set()), graph(g), symbol(source.symbol), lineStyle(source.lineStyle),
       overlay(source.overlay) {
     name.AssignString(source.name);
+    customSymbol.AssignString(source.customSymbol);
     if (source.nameLabel != nullptr) nameLabel = static_cast<GraphLabel*>(source.nameLabel->CloneTo(this));
     if (source.valueText != nullptr) valueText = HeapNewLike<GraphText>(this, *source.valueText, g->set());
     if (source.lineSet != nullptr) {
@@ -400,11 +446,30 @@ SymbolBitmap* GraphSeries::SymbolObject(int32_t index) {
     GraphDataPoint* p = Point(index);
     if (p == nullptr || p->symbol == 99) return nullptr;
     if (p->symbol == 88) return SeriesSymbol();
-    return HeldSymbol(graph, p, p->symbolHolder, p->heldSymbol, p->symbol);
+    return HeldSymbol(graph, p, p->symbolHolder, p->heldSymbol, p->symbol, p->customSymbol);
 }
 
 SymbolBitmap* GraphSeries::SeriesSymbol() {
-    return HeldSymbol(graph, this, symbolHolder, heldSymbol, symbol);
+    return HeldSymbol(graph, this, symbolHolder, heldSymbol, symbol, customSymbol);
+}
+
+int GraphSeries::SetSymbol(int32_t index, int32_t code) {
+    if (code == 77) return -1;
+    if (index == 0) {
+        StoreSymbol(graph, symbol, symbolHolder, heldSymbol, customSymbol, code);
+        return 0;
+    }
+    GraphDataPoint* p = Point(index);
+    if (p == nullptr) return -1;
+    StoreSymbol(graph, p->symbol, p->symbolHolder, p->heldSymbol, p->customSymbol, code);
+    return 0;
+}
+
+int GraphSeries::SetCustomSymbol(int32_t index, const char16_t* name) {
+    if (index == 0) return StoreCustomSymbol(graph, this, symbol, symbolHolder, heldSymbol, customSymbol, name);
+    GraphDataPoint* p = Point(index);
+    if (p == nullptr) return -1;
+    return StoreCustomSymbol(graph, p, p->symbol, p->symbolHolder, p->heldSymbol, p->customSymbol, name);
 }
 
 uint32_t GraphSeries::PointLineStyle(int32_t index) const {

@@ -40,11 +40,12 @@ public:
     GraphValue* x = nullptr;
     GraphValue* y = nullptr;
     int32_t explode = 0;
-    int32_t symbol = 88;     // 88 the series' symbol, 99 none
+    int32_t symbol = 88;     // 88 the series' symbol, 99 none, 77 the picture customSymbol names
     uint32_t lineStyle = 88;  // 88 the series' line style
     // The bitmap of the point's own symbol and the code it was taken for.
     SymbolBitmapHolder* symbolHolder = nullptr;
     int32_t heldSymbol = 0;
+    HeapString customSymbol{place()};
 };
 
 class GraphSeries : public GraphAttributeHolder {
@@ -82,6 +83,15 @@ public:
     void ApplyTypeDefaults(int32_t index);
     // Accepted only where the chart type keeps overlays: 0, or -1.
     int SetOverlay(int on);
+    // A symbol code other than 77 for the series (index 0) or a point: the
+    // picture name dropped. -1 for 77 or a missing point.
+    int SetSymbol(int32_t index, int32_t code);
+    // The named picture (one of the engine's symbols, else a picture file
+    // in the picture folders) becomes the symbol of the series (index 0) or
+    // a point: code 77. A null or empty name leaves no symbol (code 0), as
+    // does a name that does not load, which answers -1; -1 also for a
+    // missing point.
+    int SetCustomSymbol(int32_t index, const char16_t* name);
 
     // The symbol bitmap a point shows (its own symbol, or the series' for
     // 88; none for 0 and 99), taken from the chart's cache; null for none.
@@ -117,6 +127,7 @@ public:
     HeapPtrList points{place(), 25};
     SymbolBitmapHolder* symbolHolder = nullptr;
     int32_t heldSymbol = 0;
+    HeapString customSymbol{place()};  // the picture of symbol 77
 
 private:
     int Store(int32_t index, const GraphValue* x, const GraphValue* y, bool setX);

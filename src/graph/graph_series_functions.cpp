@@ -91,11 +91,13 @@ int GraphGetSeriesSymbol(const GraphModel* graph, int32_t series, int32_t* symbo
 int GraphSetSeriesSymbol(GraphModel* graph, int32_t series, int32_t symbol) {
     GraphSeries* s = SeriesOf(graph, series);
     if (s == nullptr || symbol == 77) return -1;
-    if (s->symbol == symbol) return 0;
     // The bitmap follows the new code when the series is next drawn.
-    s->symbol = symbol;
-    GraphMarkDirty(graph);
-    return 0;
+    return s->SetSymbol(0, symbol);
+}
+
+int GraphSetSeriesBitmap(GraphModel* graph, int32_t series, const char16_t* name) {
+    GraphSeries* s = SeriesOf(graph, series);
+    return s != nullptr ? s->SetCustomSymbol(0, name) : -1;
 }
 
 int GraphGetSeriesLineStyle(const GraphModel* graph, int32_t series, uint8_t* style) {
@@ -260,8 +262,13 @@ int GraphSetDataSymbol(GraphModel* graph, int32_t series, int32_t point, int32_t
     GraphDataPoint* p = PointOf(graph, series, point);
     if (p == nullptr || symbol == 77) return -1;
     GraphMarkDirty(graph);
-    p->symbol = symbol;
-    return 0;
+    return SeriesOf(graph, series)->SetSymbol(point, symbol);
+}
+
+int GraphSetDataBitmap(GraphModel* graph, int32_t series, int32_t point, const char16_t* name) {
+    GraphSeries* s = SeriesOf(graph, series);
+    if (s == nullptr || s->Point(point) == nullptr) return -1;
+    return s->SetCustomSymbol(point, name);
 }
 
 int GraphGetDataLineStyle(const GraphModel* graph, int32_t series, int32_t point, uint8_t* style) {

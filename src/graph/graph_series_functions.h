@@ -23,6 +23,11 @@ int GraphRelabelSeries(GraphModel* graph, int32_t series, const char16_t* text);
 int GraphGetSeriesSymbol(const GraphModel* graph, int32_t series, int32_t* symbol);
 // 77 (a bitmap of the host's) is refused; 0 also when unchanged.
 int GraphSetSeriesSymbol(GraphModel* graph, int32_t series, int32_t symbol);
+// The named picture as the series' symbol (77): one of the engine's
+// symbol pictures by name, else a picture file of the picture folders. A
+// null name leaves no symbol; -1 without the series or when the picture
+// does not load (no symbol then either).
+int GraphSetSeriesBitmap(GraphModel* graph, int32_t series, const char16_t* name);
 // Line style words: the style in the low byte, the width in the high byte.
 int GraphGetSeriesLineStyle(const GraphModel* graph, int32_t series, uint8_t* style);
 int GraphGetSeriesLineStyleWidth(const GraphModel* graph, int32_t series, uint8_t* style, uint8_t* width);
@@ -56,6 +61,9 @@ int GraphIsDataNull(const GraphModel* graph, int32_t series, int32_t point);
 // The point's symbol, the series' for 88, 99 for a missing point.
 int GraphGetDataSymbol(const GraphModel* graph, int32_t series, int32_t point, int32_t* symbol);
 int GraphSetDataSymbol(GraphModel* graph, int32_t series, int32_t point, int32_t symbol);
+// The named picture as the point's symbol, as GraphSetSeriesBitmap; -1
+// also without the point.
+int GraphSetDataBitmap(GraphModel* graph, int32_t series, int32_t point, const char16_t* name);
 // The point's line style (the series' for 88; 99 for a missing point).
 int GraphGetDataLineStyle(const GraphModel* graph, int32_t series, int32_t point, uint8_t* style);
 int GraphGetDataLineStyleWidth(const GraphModel* graph, int32_t series, int32_t point, uint8_t* style,

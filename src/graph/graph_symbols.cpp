@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "paint/picture_draw.h"
 #include "platform/win/gdiconst.h"
 #include "resources/symbol_bitmaps.h"
 
@@ -12,6 +13,7 @@ SymbolBitmap::SymbolBitmap(SymbolBitmap** head, const char16_t* name) : head_(he
     name_.Assign(name);
     bitmap_ = LoadSymbolBitmap(name);
     if (bitmap_ != nullptr) GetObjectW(bitmap_, sizeof description_, &description_);
+    else if (name != nullptr && *name != 0) picture_ = shImageLoad(name);
     next_ = *head;
     if (next_ != nullptr) next_->previous_ = this;
     *head = this;
@@ -20,12 +22,21 @@ SymbolBitmap::SymbolBitmap(SymbolBitmap** head, const char16_t* name) : head_(he
 SymbolBitmap::~SymbolBitmap() {
     if (bitmap_ != nullptr) DeleteObject(bitmap_);
     bitmap_ = nullptr;
+    shImageRelease(picture_);
+    picture_ = nullptr;
     if (next_ != nullptr) next_->previous_ = previous_;
     if (previous_ != nullptr) previous_->next_ = next_;
     else if (head_ != nullptr && *head_ == this) *head_ = next_;
 }
 
 void SymbolBitmap::Draw(HDC reference, HDC dc, int centreX, int centreY, int width, int height, COLORREF color) {
+    if (picture_ != nullptr) {
+        // A picture keeps its colours; its transparent pixels leave what
+        // lies below.
+        const int left = int16_t(centreX - width / 2), top = int16_t(centreY - height / 2);
+        DrawPicture(dc, *picture_, RECT{left, top, left + width, top + height}, PictureLook{});
+        return;
+    }
     SymbolBitmapDraw(bitmap_, reference, dc, centreX, centreY, width, height, color);
 }
 
@@ -39,7 +50,7 @@ SymbolBitmap* SymbolBitmapGet(SymbolBitmap** head, const char16_t* name, const H
     }
     SymbolBitmap* entry = HeapNewLike<SymbolBitmap>(owner, head, name);
     if (entry == nullptr) return nullptr;
-    if (entry->bitmap_ == nullptr || entry->name_.view() != std::u16string_view(name)) {
+    if ((entry->bitmap_ == nullptr && entry->picture_ == nullptr) || entry->name_.view() != std::u16string_view(name)) {
         HeapDelete(entry);
         return nullptr;
     }
@@ -55,6 +66,8 @@ void SymbolBitmapFreeAll(SymbolBitmap** head) {
     for (SymbolBitmap* e = *head; e != nullptr; e = e->next_) {
         if (e->bitmap_ != nullptr) DeleteObject(e->bitmap_);
         e->bitmap_ = nullptr;
+        shImageRelease(e->picture_);
+        e->picture_ = nullptr;
         e->head_ = nullptr;
     }
     *head = nullptr;

@@ -1,13 +1,16 @@
 // The symbol bitmaps of a chart: each display list keeps the bitmaps its
 // series and points use in a cache shared by reference count (a holder per
 // series or point that shows a symbol), and draws a symbol stretched to its
-// size in the colour of its series or point.
+// size in the colour of its series or point. A name that is none of the
+// engine's symbol pictures is a picture file, found as the report's other
+// pictures are (the picture folders), and drawn in its own colours.
 #pragma once
 
 #include <cstdint>
 
 #include "graph/graph_heap.h"
 #include "graph/graph_shapes.h"
+#include "platform/shr/image_cache.h"
 #include "platform/win/gdi.h"
 
 // One cached bitmap: in the cache list from its first use until the last
@@ -22,6 +25,8 @@ public:
     const char16_t* name() const { return name_.text(); }
     int32_t references() const { return references_; }
     HBITMAP bitmap() const { return bitmap_; }
+    // The picture of a file, or null for one of the engine's symbols.
+    shImageHandle picture() const { return picture_; }
     SymbolBitmap* next() const { return next_; }
 
 private:
@@ -34,6 +39,7 @@ private:
     int32_t references_ = 1;
     SymbolBitmap** head_;
     HBITMAP bitmap_ = nullptr;
+    shImageHandle picture_ = nullptr;
     BITMAP description_{};
     HeapString name_{place()};
 };

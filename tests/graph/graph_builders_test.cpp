@@ -6,6 +6,10 @@
 #include "graph_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 
 #include "graph/graph_axis.h"
@@ -13,10 +17,15 @@
 #include "graph/graph_elements.h"
 #include "graph/graph_functions.h"
 #include "graph/graph_layout.h"
+#include "graph/graph_series_functions.h"
 #include "graph/graph_shapes.h"
 #include "graph/graph_symbols.h"
 #include "graph/graph_types.h"
+#include "platform/shr/files.h"
+#include "platform/shr/settings.h"
+#include "platform/shr/text16.h"
 #include "platform/win/gdiconst.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -377,6 +386,100 @@ TEST_F(BuilderTest, MonochromeSymbolDrawsInItsColourOverTheBackground) {
     EXPECT_EQ(Pixel(36, 16), kGreen);
     EXPECT_EQ(Pixel(30, 10), kBlue);
     SymbolBitmapRelease(box);
+}
+
+// ---- pictures of the report's as symbols ----
+
+// A chart whose symbols may be picture files of a folder the settings allow.
+class CustomSymbolTest : public BuilderTest {
+protected:
+    void SetUp() override {
+        BuilderTest::SetUp();
+        if (const char* old = std::getenv("LORVANTINE_INI")) saved_ = old, hadIni_ = true;
+        dir_ = text16::ToUtf8(shTempDirCreate(u"lvgraphsymbol"));
+        ASSERT_FALSE(dir_.empty());
+        std::ofstream(dir_ + "/lorvantine.ini") << "[Lorvantine]\nPictureFolders=" << dir_ << "/allowed\n";
+        setenv("LORVANTINE_INI", (dir_ + "/lorvantine.ini").c_str(), 1);
+        shSettingsReload();
+    }
+    void TearDown() override {
+        if (hadIni_) setenv("LORVANTINE_INI", saved_.c_str(), 1);
+        else unsetenv("LORVANTINE_INI");
+        shSettingsReload();
+        RemoveTempFolder(dir_);
+        BuilderTest::TearDown();
+    }
+    // A 4 x 4 picture of one colour written as a BMP file under the folder.
+    std::u16string Picture(const std::string& name, COLORREF color) const {
+        const std::string path = dir_ + "/" + name;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::string bytes = "BM";
+        auto put = [&bytes](uint32_t v, int n) {
+            for (int i = 0; i < n; ++i) bytes.push_back(char((v >> (8 * i)) & 0xFF));
+        };
+        put(54 + 48, 4), put(0, 4), put(54, 4);
+        put(40, 4), put(4, 4), put(4, 4), put(1, 2), put(24, 2), put(0, 4), put(48, 4);
+        put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
+        for (int i = 0; i < 16; ++i) put(GetBValue(color), 1), put(GetGValue(color), 1), put(GetRValue(color), 1);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return text16::FromUtf8(path);
+    }
+    // The pixel inside point i's symbol, two above its centre (a flat line
+    // of 30s through the centres).
+    COLORREF InsideSymbol(int i) const {
+        const GraphLayout* L = graph->layout;
+        const int x = L->left[graphRectPlot] + int(i * L->width[graphRectHorizontalValues] / 2.0 + 0.5);
+        const int bottom = L->top[graphRectPlot] + L->height[graphRectPlot];
+        return Pixel(x, graph->valueAxis->Position(bottom, L->top[graphRectPlot], 30) - 2);
+    }
+
+    std::string dir_, saved_;
+    bool hadIni_ = false;
+};
+
+TEST_F(CustomSymbolTest, NamedPicturesAreTheSymbolsOfASeriesAndOfItsPoints) {
+    constexpr COLORREF kLeaf = 0x00C000, kSea = 0xC00000;
+    MakeTyped(graphTypeLine);
+    AddSeries(u"a", {30, 30, 30});
+    const std::u16string leaf = Picture("allowed/leaf.bmp", kLeaf), sea = Picture("allowed/sea.bmp", kSea);
+    ASSERT_EQ(GraphSetSeriesBitmap(graph, 1, leaf.c_str()), 0);
+    ASSERT_EQ(GraphSetDataBitmap(graph, 1, 2, sea.c_str()), 0);
+    int32_t code = 0;
+    EXPECT_EQ(GraphGetSeriesSymbol(graph, 1, &code), 0);
+    EXPECT_EQ(code, 77);
+    Paint();
+    // Drawn in their own colours, not the series' red.
+    EXPECT_EQ(InsideSymbol(0), kLeaf);
+    EXPECT_EQ(InsideSymbol(1), kSea);
+    EXPECT_EQ(InsideSymbol(2), kLeaf);
+
+    // Names that do not load leave no symbol and answer -1: no such file,
+    // a file outside the picture folders, a file that is no picture.
+    const std::u16string outside = Picture("elsewhere/leaf.bmp", kLeaf);
+    std::ofstream(dir_ + "/allowed/notes.bmp") << "not a picture";
+    const std::u16string missing = text16::FromUtf8(dir_ + "/allowed/none.bmp");
+    const std::u16string notPicture = text16::FromUtf8(dir_ + "/allowed/notes.bmp");
+    for (const std::u16string& name : {missing, outside, notPicture}) {
+        ASSERT_EQ(GraphSetDataBitmap(graph, 1, 3, leaf.c_str()), 0);
+        EXPECT_EQ(GraphSetDataBitmap(graph, 1, 3, name.c_str()), -1) << text16::ToUtf8(name);
+        EXPECT_EQ(GraphGetDataSymbol(graph, 1, 3, &code), 0);
+        EXPECT_EQ(code, 0) << text16::ToUtf8(name);
+        EXPECT_TRUE(graph->Series(1)->Point(3)->customSymbol.empty());
+    }
+    Surface(graph->width, graph->height);
+    Paint();
+    EXPECT_EQ(InsideSymbol(1), kSea);
+    EXPECT_EQ(InsideSymbol(2), kWhite) << "no symbol";
+
+    // A null name, and a symbol code, drop the picture; an unknown point is
+    // refused.
+    EXPECT_EQ(GraphSetDataBitmap(graph, 1, 2, nullptr), 0);
+    EXPECT_EQ(GraphGetDataSymbol(graph, 1, 2, &code), 0);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(GraphSetSeriesSymbol(graph, 1, 3), 0);
+    EXPECT_TRUE(graph->Series(1)->customSymbol.empty());
+    EXPECT_EQ(GraphSetDataBitmap(graph, 1, 9, leaf.c_str()), -1);
+    EXPECT_EQ(GraphSetDataBitmap(graph, 2, 1, leaf.c_str()), -1);
 }
 
 }  // namespace
