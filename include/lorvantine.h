@@ -581,6 +581,16 @@ LV_PUBLIC int lvViewSave(lvView* view, char* message, size_t capacity);
 // graph) through its "Save Graph As" dialog, which the shell's file chooser
 // answers: 0 written or cancelled, 1 with the reason in message.
 LV_PUBLIC int lvViewSaveGraph(lvView* view, char* message, size_t capacity);
+// Whether a graph of the report lies under a point of the view (the
+// coordinates of lvViewInput's mouse messages): 1, and the graph is the one
+// lvViewGraphProperties opens; 0 over anything else.
+LV_PUBLIC int lvViewGraphAt(lvView* view, int x, int y);
+// The graph property sheet of the graph lvViewGraphAt found last (else the
+// graph clicked last, else the report's first graph), run as a dialog of
+// the report (lvViewSetDialogRunner): its pages edit a copy of the graph
+// drawn beside them; OK and Apply put the settings into the graph the view
+// shows. 0 (also when cancelled), or 1 with the reason in message.
+LV_PUBLIC int lvViewGraphProperties(lvView* view, char* message, size_t capacity);
 // Asks the shell what the report's message boxes answer: text and caption
 // in UTF-8, type the message box's MB_ flags; the answer is an ID value
 // (IDOK, IDYES, ...). Without one, each box gets its cancelling answer.

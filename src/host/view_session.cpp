@@ -35,6 +35,7 @@
 #include "host/utf8_source.h"
 #include "host/view_child_rows.h"
 #include "host/view_choosers.h"
+#include "host/view_graph_sheet.h"
 #include "lorvantine.h"
 #include "lorvantine_interfaces.h"
 #include "objects/gob.h"
@@ -134,6 +135,7 @@ struct lvView {
     std::u16string printerBefore;                   // the default printer the view replaced
     lvReportGraphFunctions* graphs = nullptr;       // asks the report's graphs what a click hit
     std::u16string lastGraph;                       // the graph clicked last
+    std::u16string menuGraph;                       // the graph the graph menu was asked for over
     WPARAM ownKey = 0;                              // the view's own key being pressed
     // The connection a report with child reports shares with them (they
     // use it by reference); the report's own connection texts otherwise.
@@ -974,17 +976,24 @@ extern "C" int lvViewSave(lvView* view, char* message, size_t capacity) {
         1);
 }
 
+namespace {
+
+// The graph named, else the report's first named graph; empty for none.
+std::u16string GraphOfView(lvView* view, const std::u16string& named) {
+    if (!named.empty()) return named;
+    GobDefinition* first = ForEachBandObject(
+        view->instance, nullptr, [](LXInstance*, GobDefinition* g, void*) { return g->name != nullptr ? 1 : 0; },
+        gobGraph);
+    return first != nullptr ? std::u16string(first->name) : std::u16string();
+}
+
+}  // namespace
+
 extern "C" int lvViewSaveGraph(lvView* view, char* message, size_t capacity) {
     if (!IsLiveView(view)) return 1;
     return Guarded(
         [&] {
-            std::u16string name = view->lastGraph;
-            if (name.empty()) {
-                GobDefinition* first = ForEachBandObject(
-                    view->instance, nullptr, [](LXInstance*, GobDefinition* g, void*) { return g->name != nullptr ? 1 : 0; },
-                    gobGraph);
-                if (first != nullptr) name = first->name;
-            }
+            const std::u16string name = GraphOfView(view, view->lastGraph);
             if (name.empty()) {
                 CopyOut("the report has no graph", message, capacity);
                 return 1;
@@ -1002,6 +1011,39 @@ extern "C" int lvViewSaveGraph(lvView* view, char* message, size_t capacity) {
                                             &written) != 1 ||
                 written != 1) {
                 CopyOut("the data of the graph '" + text16::ToUtf8(name) + "' could not be written", message, capacity);
+                return 1;
+            }
+            CopyOut("", message, capacity);
+            return 0;
+        },
+        1);
+}
+
+extern "C" int lvViewGraphAt(lvView* view, int x, int y) {
+    if (!IsLiveView(view)) return 0;
+    return Guarded(
+        [&] {
+            std::u16string name;
+            if (!GraphUnderPoint(view->instance, POINT{x, y}, &name)) return 0;
+            view->menuGraph = name;
+            return 1;
+        },
+        0);
+}
+
+extern "C" int lvViewGraphProperties(lvView* view, char* message, size_t capacity) {
+    if (!IsLiveView(view)) return 1;
+    return Guarded(
+        [&] {
+            const std::u16string name =
+                GraphOfView(view, !view->menuGraph.empty() ? view->menuGraph : view->lastGraph);
+            if (name.empty()) {
+                CopyOut("the report has no graph", message, capacity);
+                return 1;
+            }
+            std::string why;
+            if (!ShowGraphProperties(view->instance, name, &why)) {
+                CopyOut(why, message, capacity);
                 return 1;
             }
             CopyOut("", message, capacity);

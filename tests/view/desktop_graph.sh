@@ -13,6 +13,8 @@
 #      dialog is the desktop's file chooser, and the file named there holds
 #      one line per column (category and value) as UTF-16 text with a
 #      header line; Escape in the chooser writes nothing.
+#   4. A right click on the graph offers "Graph Properties...", which opens
+#      the graph's property sheet; beside the graph nothing is offered.
 #   desktop_graph.sh CLI SQLITE3 REPORT
 set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
@@ -107,6 +109,27 @@ data = [(r[1], float(r[2])) for r in rows[1:]]
 if len(rows) != 4 or data != [("A", 30.0), ("B", 60.0), ("C", 90.0)]:
     sys.exit("the file reads %r" % rows)
 PY
+
+# 4. A right click on the graph offers its menu; "Graph Properties..."
+#    opens the property sheet as a window of its own, whose Escape closes
+#    it; a right click beside the graph offers nothing.
+sheet() { xdotool search --onlyvisible --name '^Graph Properties$' 2>/dev/null | head -n1 || true; }
+timeout 120 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool mousemove --window "$win" 200 150 click 3
+sleep 1
+xdotool key Down Return
+for _ in $(seq 300); do [ -n "$(sheet)" ] && break; sleep 0.1; done
+[ -n "$(sheet)" ] || fail "no property sheet showed from the graph's menu"
+timeout 120 xdotool windowfocus --sync "$(sheet)" || true
+xdotool key Escape
+for _ in $(seq 300); do [ -z "$(sheet)" ] && break; sleep 0.1; done
+[ -z "$(sheet)" ] || fail "Escape did not close the property sheet"
+timeout 120 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool mousemove --window "$win" 450 30 click 3
+sleep 1
+xdotool key Down Return
+sleep 2
+[ -z "$(sheet)" ] || fail "a right click beside the graph opened the property sheet"
 
 xdotool key ctrl+w
 wait_closed 100

@@ -42,6 +42,8 @@ struct Pane {
     virtual bool Caret(GdkRectangle* at) = 0;
     // A key the desktop window takes itself.
     virtual bool OwnKey(const GdkEventKey&) { return false; }
+    // After a right-button click: the pane's menu for the point, if any.
+    virtual void ContextMenu(GdkEvent*) {}
 };
 
 struct Shell : Pane {
@@ -58,6 +60,8 @@ struct Shell : Pane {
         return lvViewCaret(view, &at->x, &at->y, &at->width, &at->height) != 0;
     }
     bool OwnKey(const GdkEventKey& key) override;
+    void ContextMenu(GdkEvent* event) override;
+    GtkWidget* graphMenu = nullptr;  // "Graph Properties...", over a graph
 };
 
 gboolean OnTimer(gpointer data) {
@@ -220,6 +224,33 @@ void SaveGraph(Shell* s) {
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", message);
     gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
+}
+
+// The property sheet of the graph the menu was opened over: a dialog of the
+// report's, which the shell shows as its other dialogs.
+void OnGraphProperties(GtkMenuItem*, gpointer data) {
+    auto* s = static_cast<Shell*>(data);
+    if (s->busy > 0) return;
+    s->Pump();
+    char message[2048];
+    ++s->busy;
+    int rc = lvViewGraphProperties(s->view, message, sizeof message);
+    --s->busy;
+    s->Pump();
+    if (rc != 0) std::fprintf(stderr, "lorvantine view: the graph's properties cannot be shown: %s\n", message);
+}
+
+void Shell::ContextMenu(GdkEvent* event) {
+    if (lvViewGraphAt(view, int(event->button.x), int(event->button.y)) == 0) return;
+    if (graphMenu == nullptr) {
+        graphMenu = gtk_menu_new();
+        GtkWidget* item = gtk_menu_item_new_with_mnemonic("Graph _Properties...");
+        g_signal_connect(item, "activate", G_CALLBACK(OnGraphProperties), this);
+        gtk_menu_shell_append(GTK_MENU_SHELL(graphMenu), item);
+        gtk_widget_show_all(graphMenu);
+        gtk_menu_attach_to_widget(GTK_MENU(graphMenu), area, nullptr);
+    }
+    gtk_menu_popup_at_pointer(GTK_MENU(graphMenu), event);
 }
 
 // Prints the report after the print dialog.
@@ -415,6 +446,7 @@ gboolean OnPointer(GtkWidget*, GdkEvent* event, gpointer data) {
     auto* p = static_cast<Pane*>(data);
     if (event->type == GDK_BUTTON_PRESS) gtk_widget_grab_focus(p->area);
     SendAndPump(p, MapGdkEvent(*event));
+    if (event->type == GDK_BUTTON_RELEASE && event->button.button == 3 && p->busy == 0) p->ContextMenu(event);
     return TRUE;
 }
 
