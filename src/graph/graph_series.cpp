@@ -632,6 +632,14 @@ int GraphAddSeries(GraphModel* graph, const char16_t* name, int32_t position) {
 int GraphDeleteSeries(GraphModel* graph, int32_t index) {
     GraphSeries* s = graph->Series(index);
     if (s == nullptr) return -1;
+    // Categories the series brought share its value text: they keep a copy.
+    if (graph->categories != nullptr) {
+        for (int32_t i = 1; i <= graph->categories->Count(); ++i) {
+            auto* category = const_cast<GraphValue*>(graph->categories->At(i));
+            if (category != nullptr && s->valueText != nullptr && category->text() == s->valueText)
+                category->OwnText();
+        }
+    }
     graph->seriesList->RemoveAt(index);
     HeapDelete(s);
     GraphRecolorSeries(graph);

@@ -221,3 +221,28 @@ TEST_F(ChartTest, DestroyReleasesEveryBlockAndCopiesStandAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// Categories stay when the series that brought them is deleted, and a copy
+// of the chart (as the property sheet makes) copies them whole.
+TEST_F(SeriesTest, CategoriesOutliveTheSeriesThatBroughtThem) {
+    GraphDestroy(graph);
+    MakeTyped(graphTypeColumn);
+    AddSeries(u"first", {1, 2, 3});
+    AddSeries(u"second", {4, 5, 6});
+    ASSERT_EQ(GraphDeleteSeries(graph, 1), 0);
+    ASSERT_EQ(GraphDeleteSeries(graph, 1), 0);
+    GraphModel* copy = GraphCopy(graph);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->categories->Count(), 3);
+    for (int32_t i = 1; i <= 3; ++i) {
+        const char16_t* text = nullptr;
+        const_cast<GraphValue*>(copy->categories->At(i))->GetText(&text);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::u16string(text), std::u16string(1, char16_t(u'A' + i - 1)));
+    }
+    GraphDestroy(copy);
+}
+
+}  // namespace
