@@ -41,6 +41,12 @@ bool ShowGraphProperties(LXInstance* instance, const std::u16string& name, std::
         *why = "the report has no graph '" + text16::ToUtf8(name) + "'";
         return false;
     }
+    // A graph of the rows shown, or of a group, is built anew whenever it is
+    // drawn: a sheet would edit a chart the next drawing throws away.
+    if (object->range != 0 || instance->Flag3(lxFlag3NestedInstance)) {
+        *why = "the graph '" + text16::ToUtf8(name) + "' is built anew for the rows it shows; its properties cannot be set";
+        return false;
+    }
     auto* chart = object->chartCount > 0 && object->charts != nullptr && object->charts[0] != nullptr
                       ? dynamic_cast<EngineChart*>(object->charts[0]->graph)
                       : nullptr;

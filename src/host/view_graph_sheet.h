@@ -15,5 +15,6 @@ struct LXInstance;
 bool GraphUnderPoint(LXInstance* instance, POINT at, std::u16string* name);
 // Runs the property sheet of the named graph over the report's window; the
 // report is drawn again after each Apply and OK. False with the reason when
-// the report has no such graph or it is not drawn yet.
+// the report has no such graph, it is not drawn yet, or it is built anew at
+// each drawing (a graph of the rows shown or of a group).
 bool ShowGraphProperties(LXInstance* instance, const std::u16string& name, std::string* why);

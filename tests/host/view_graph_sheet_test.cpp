@@ -125,4 +125,28 @@ TEST_F(ViewGraphSheetTest, ATypeChosenInTheSheetIsWhatTheViewShows) {
     EXPECT_LT(line, columns / 4) << "a line, no columns";
 }
 
+// A graph of the rows shown is built anew at each drawing: its sheet is
+// refused with the reason, and no dialog shows.
+TEST_F(ViewGraphSheetTest, AGraphOfTheRowsShownHasNoSheet) {
+    lvViewClose(view_);
+    view_ = nullptr;
+    std::string source = kReport;
+    const std::string graphAt = "graph(band=summary name=g_sales ";
+    source.replace(source.find(graphAt), graphAt.size(), graphAt + "range=-1 ");
+    const std::string database = "sqlite:" + dir_ + "/sales.db";
+    char text[256] = {};
+    ASSERT_EQ(lvViewOpen(source.c_str(), source.size(), database.c_str(), nullptr, nullptr, 0, 400, 360, &view_, text,
+                         sizeof text),
+              0)
+        << text;
+    Run();
+    SheetRun run;
+    lvViewSetDialogRunner(view_, ChooseNextType, &run);
+    ASSERT_EQ(lvViewGraphAt(view_, 150, 180), 1);
+    char message[256] = {};
+    EXPECT_EQ(lvViewGraphProperties(view_, message, sizeof message), 1);
+    EXPECT_NE(std::string(message).find("built anew"), std::string::npos) << message;
+    EXPECT_EQ(run.calls, 0);
+}
+
 }  // namespace
