@@ -1,5 +1,6 @@
 #include "platform/win/draw_warm_up.h"
 
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -15,19 +16,28 @@ namespace {
 
 void WarmUp() {
     if (DrawLibrariesLoaded()) return;
-    LoadDrawEntries();
-    // The first match reads fontconfig's configuration and font caches
-    // (fontconfig guards its own state between threads).
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr) return;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) FcPatternDestroy(match);
-    FcPatternDestroy(pattern);
+    ReadFontConfiguration();
 }
 
 }  // namespace
+
+void ReadFontConfiguration() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        LoadDrawEntries();
+        // The first match reads fontconfig's configuration and font caches.
+        // Fontconfig guards its own state between threads, but with atomics
+        // of its own that a thread checker cannot see: reading it under the
+        // once keeps every later use ordered after it.
+        FcPattern* pattern = FcPatternCreate();
+        if (pattern == nullptr) return;
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result;
+        if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    });
+}
 
 DrawWarmUp::DrawWarmUp() {
     if (DrawLibrariesLoaded()) return;

@@ -8,6 +8,12 @@
 
 namespace lvwin {
 
+// Reads fontconfig's configuration and font caches once for the process
+// (the drawing libraries loaded first): every thread's first use of
+// fontconfig comes through here, so that threads that start drawing at once
+// find it read, in an order a thread checker sees.
+void ReadFontConfiguration();
+
 // Starts the loading; the destructor waits for it to end. Where no thread
 // can be started the first drawing loads the libraries as it always does.
 class DrawWarmUp {

@@ -10,6 +10,7 @@
 
 #include "platform/shr/text16.h"
 #include "platform/win/draw_library.h"
+#include "platform/win/draw_warm_up.h"
 #include "platform/win/gdi_config.h"
 #include "platform/win/gdi_internal.h"
 #include "platform/win/text_shape.h"
@@ -49,6 +50,7 @@ const char* const kExtraFontFiles[] = {
 void addExtraFonts() {
     static std::once_flag once;
     std::call_once(once, [] {
+        lvwin::ReadFontConfiguration();
         for (const char* file : kExtraFontFiles)
             FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file));
     });
