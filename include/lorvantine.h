@@ -686,7 +686,11 @@ typedef struct lvViewPrintChoice {
     char printer[256];    /* in: the report's printer ("" the default); out: the one chosen */
     char file[4096];      /* out: the file printed to instead of a printer ("" none) */
     int postScript;       /* out: the file is written as PostScript (else PDF) */
-    int paperWidth;       /* out: the paper in tenths of a millimetre (0: the printer's own) */
+    /* The paper in tenths of a millimetre, its sides upright. In: the paper
+     * the report's pages are laid out on (what its preview shows; 0 not
+     * known), for the dialog to start on. Out: the paper chosen (0: the
+     * printer's own). */
+    int paperWidth;
     int paperHeight;
     /* out: how the pages go onto sheets. pageSet 0 every page, 1 the even
      * ones, 2 the odd ones (of the pages chosen); reverse 1 last page first;

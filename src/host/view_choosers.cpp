@@ -223,7 +223,9 @@ bool ChoosePrintOnDesktop(ViewChoosers& c, lvPrintChoice* choice) {
     if (c.print == nullptr) return false;
     lvViewPrintChoice p{};
     p.allPages = choice->pageChoice ? 0 : 1;
-    if (choice->pageChoice)
+    if (choice->pageChoice && !choice->pages.empty())
+        SetField(p.pages, text16::ToUtf8(choice->pages));
+    else if (choice->pageChoice)
         SetField(p.pages, std::to_string(choice->fromPage) + "-" + std::to_string(choice->toPage));
     p.minPage = choice->minPage;
     p.maxPage = choice->maxPage;
@@ -231,6 +233,10 @@ bool ChoosePrintOnDesktop(ViewChoosers& c, lvPrintChoice* choice) {
     p.collate = choice->collate ? 1 : 0;
     p.landscape = choice->orientation == 1 ? 1 : choice->orientation == 2 ? 0 : -1;
     SetField(p.printer, text16::ToUtf8(choice->printerName));
+    // The paper the report is laid out on, so that the dialog prints what
+    // the preview shows unless the user picks another.
+    p.paperWidth = choice->paperWidth;
+    p.paperHeight = choice->paperHeight;
     p.pageSet = 0;
     p.reverse = 0;
     p.pagesPerSheet = 1;

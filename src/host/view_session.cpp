@@ -39,6 +39,7 @@
 #include "lorvantine.h"
 #include "lorvantine_interfaces.h"
 #include "objects/gob.h"
+#include "paint/print_manager.h"
 #include "paint/row_layout.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/pool.h"
@@ -1086,11 +1087,30 @@ extern "C" void lvViewSetPrintChooser(lvView* view, lvViewPrintChooser chooser, 
     view->prompts.choosers.printContext = context;
 }
 
+namespace {
+
+// The report's range of pages as numbers ("1-3,5-5"; empty: every page).
+std::u16string ReportPageRange(const LXInstance* instance) {
+    std::u16string range;
+    for (const PrintPageRange& r : ParsePageRange(instance->printPageRange)) {
+        if (!range.empty()) range += u",";
+        range += text16::FromUtf8(std::to_string(r.from) + "-" + std::to_string(r.to));
+    }
+    return range;
+}
+
+}  // namespace
+
 extern "C" int lvViewPrint(lvView* view) {
     if (!IsLiveView(view)) return -1;
     return Guarded(
         [&] {
+            // The dialog starts on the report's own range of pages; the one
+            // chosen there is this print's only.
+            const std::u16string range = ReportPageRange(view->instance);
             LRESULT rc = SendMessageW(view->window, LXM_PRINT, 0x10, 0);
+            if (IsLiveInstance(view->instance) && ReportPageRange(view->instance) != range)
+                ModifyKeepingSyntaxState(view->instance, (u"lorvantine.print.page.range='" + range + u"'").c_str());
             // A document its print queue refused was not printed.
             const bool sent = !IsWindow(view->window) || SendPrinted(view);
             return rc >= 0 && sent ? 0 : -1;

@@ -3,6 +3,8 @@
 // system's print dialog, and the user's choice applied to the report.
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/instance.h"
 #include "core/instance_registry.h"
@@ -69,6 +71,25 @@ int32_t PrintManager::CountPages() {
     return pages;
 }
 
+void PrintManager::PaperOfReport(int* width, int* height) {
+    LXInstance* in = instance_;
+    *width = *height = 0;
+    HDC dc = CreatePrinterDC(false);
+    if (dc == nullptr) return;
+    const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    if (dpiX > 0 && dpiY > 0) {
+        *width = int(int64_t(GetDeviceCaps(dc, PHYSICALWIDTH)) * 254 / dpiX);
+        *height = int(int64_t(GetDeviceCaps(dc, PHYSICALHEIGHT)) * 254 / dpiY);
+    }
+    DeleteDC(dc);
+    // The device stands as the report turns it: the paper's own sides are
+    // the other way round in landscape.
+    PrinterConfig config;
+    const bool named = in->printerName != nullptr && in->printerName[0] != 0;
+    const bool printerLandscape = lvGdiGetPrinter(named ? in->printerName : u"", &config) && config.landscape;
+    if (in->printOrientation == 1 || (in->printOrientation == 0 && printerLandscape)) std::swap(*width, *height);
+}
+
 HDC PrintManager::RunPrintDialog() {
     LXInstance* in = instance_;
     bool richText = in->presentationStyle == lxStyleRichText;
@@ -83,11 +104,22 @@ HDC PrintManager::RunPrintDialog() {
     choice.scale = in->printScale;
     choice.quality = in->printQuality;
     if (in->printerName != nullptr) choice.printerName = in->printerName;
+    // The dialog starts on the paper the report's pages are laid out on, so
+    // that what it prints is what the preview shows.
+    PaperOfReport(&choice.paperWidth, &choice.paperHeight);
     if (!richText) {
         int32_t pages = CountPages();
         if (!IsLiveInstance(in)) return nullptr;
         if (pages > 0) {
             choice.maxPage = choice.toPage = pages;
+        }
+        // And on the report's own range of pages.
+        const std::vector<PrintPageRange> range = ParsePageRange(in->printPageRange);
+        if (!range.empty()) {
+            choice.pageChoice = true;
+            choice.fromPage = range.front().from;
+            choice.toPage = range.front().to;
+            if (range.size() > 1) choice.pages = in->printPageRange;
         }
     }
     HDC dc = lvShowPrintDialog(in->window, &choice);

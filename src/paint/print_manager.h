@@ -108,6 +108,9 @@ public:
     // copies, device settings, printer). A device context for the chosen
     // printer, or null when the user cancelled.
     HDC RunPrintDialog();
+    // The sheet the report's pages are laid out on (its printer and paper
+    // settings), tenths of a millimetre, upright; 0 x 0 without a printer.
+    void PaperOfReport(int* width, int* height);
     // The four margins for a printer device context whose printable area is
     // horzRes x vertRes pixels. Printing must be on (the report's units
     // convert at the printer's resolution).

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lorvantine.h"
@@ -808,6 +811,82 @@ TEST_F(ViewSessionTest, AQueueThatCannotBeReachedIsSaidSo) {
         setenv("CUPS_SERVER", kept.c_str(), 1);
     else
         unsetenv("CUPS_SERVER");
+}
+
+// The print dialog starts on the report's own print settings (its paper
+// upright, orientation, copies and range), and left as it starts prints the
+// sheets the report's preview shows.
+class PrintPaperViewTest : public ViewSessionTest {
+protected:
+    PrintPaperViewTest() { openAtOnce_ = false; }
+};
+
+struct OfferRun {
+    lvViewPrintChoice offered{};
+    std::string file;
+};
+
+// The dialog left as it starts: only a file is chosen.
+int TakeAsOffered(void* context, lvViewPrintChoice* choice) {
+    auto* r = static_cast<OfferRun*>(context);
+    r->offered = *choice;
+    std::snprintf(choice->file, sizeof choice->file, "%s", r->file.c_str());
+    std::snprintf(choice->printer, sizeof choice->printer, "Print to File");
+    return 1;
+}
+
+// The first page's size in points, from its MediaBox.
+std::pair<int, int> FirstPageSize(const std::string& pdf) {
+    size_t at = pdf.find("/MediaBox");
+    if (at == std::string::npos) return {0, 0};
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::sscanf(pdf.c_str() + at, "/MediaBox [ %lf %lf %lf %lf", &x0, &y0, &x1, &y1);
+    return {int(std::lround(x1 - x0)), int(std::lround(y1 - y0))};
+}
+
+TEST_F(PrintPaperViewTest, TheDialogStartsOnTheReportsPrintSettings) {
+    struct Case {
+        const char* settings;  // the report's print settings
+        int paperWidth, paperHeight, landscape, copies, allPages;
+        const char* pages;
+        int sheetWidth, sheetHeight;  // points
+    };
+    const Case cases[] = {
+        // The printer's own paper (US Letter) and every page.
+        {"print.paper.size=0", 2159, 2794, -1, 1, 1, "", 612, 792},
+        {"print.paper.size=9 print.orientation=1 print.copies=2 print.page.range='2-3'", 2100, 2970, 1, 2, 0, "2-3",
+         842, 595},
+        {"print.paper.size=5 print.orientation=2 print.page.range='1,3-4'", 2159, 3556, 0, 1, 0, "1,3-4", 612, 1008},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string source = kReport;
+        source.replace(source.find("color=16777215"), 14, std::string("color=16777215 ") + c.settings);
+        report_ = source.c_str();
+        lvViewClose(view_);
+        view_ = nullptr;
+        std::string message;
+        ASSERT_EQ(Open(&message), 0) << message;
+        Run();
+        OfferRun run;
+        run.file = dir_ + "/paper" + std::to_string(i) + ".pdf";
+        lvViewSetPrintChooser(view_, TakeAsOffered, &run);
+        EXPECT_EQ(lvViewPrint(view_), 0) << c.settings;
+        lvViewSetPrintChooser(view_, nullptr, nullptr);
+        EXPECT_EQ(run.offered.paperWidth, c.paperWidth) << c.settings;
+        EXPECT_EQ(run.offered.paperHeight, c.paperHeight) << c.settings;
+        EXPECT_EQ(run.offered.landscape, c.landscape) << c.settings;
+        EXPECT_EQ(run.offered.copies, c.copies) << c.settings;
+        EXPECT_EQ(run.offered.allPages, c.allPages) << c.settings;
+        EXPECT_STREQ(run.offered.pages, c.pages) << c.settings;
+        // The sheets: the report's paper, as many as its preview has (the
+        // pages of the range, each copy).
+        const std::string pdf = FileText(run.file);
+        EXPECT_EQ(FirstPageSize(pdf), std::make_pair(c.sheetWidth, c.sheetHeight)) << c.settings;
+        const int pages = c.allPages ? run.offered.maxPage : std::string(c.pages) == "2-3" ? 2 : 3;
+        EXPECT_EQ(PageCount(pdf), pages * c.copies) << c.settings;
+    }
+    report_ = kReport;
 }
 
 class WideCrosstabViewTest : public ViewSessionTest {

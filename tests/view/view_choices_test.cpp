@@ -210,4 +210,43 @@ TEST(PrintChoice, CopiesCollationAndPagesGoThereAndBack) {
     g_object_unref(setup);
 }
 
+// The dialog starts on the report's paper, which comes back when the user
+// keeps it: a standard size under its own name, another as a size of its
+// own, in either orientation.
+TEST(PrintChoice, TheReportsPaperGoesThereAndBack) {
+    struct Case {
+        int width, height, landscape;
+        const char* name;  // the paper's name in the dialog (null: custom)
+    };
+    const Case cases[] = {
+        {2159, 2794, -1, "na_letter"},
+        {2100, 2970, 1, "iso_a4"},
+        {2159, 3556, 0, "na_legal"},
+        {1234, 1567, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        lvViewPrintChoice in{};
+        in.allPages = 1;
+        in.copies = 1;
+        in.landscape = c.landscape;
+        in.paperWidth = c.width;
+        in.paperHeight = c.height;
+        GtkPrintSettings* settings = gtk_print_settings_new();
+        GtkPageSetup* setup = gtk_page_setup_new();
+        lvcli::FillPrintSettings(in, settings, setup);
+        const std::string name = gtk_paper_size_get_name(gtk_page_setup_get_paper_size(setup));
+        if (c.name != nullptr)
+            EXPECT_EQ(name, c.name) << c.width << "x" << c.height;
+        else
+            EXPECT_TRUE(gtk_paper_size_is_custom(gtk_page_setup_get_paper_size(setup))) << name;
+        lvViewPrintChoice out{};
+        ASSERT_TRUE(ReadPrintChoice(settings, setup, "Office", &out));
+        EXPECT_EQ(out.paperWidth, c.width) << name;
+        EXPECT_EQ(out.paperHeight, c.height) << name;
+        EXPECT_EQ(out.landscape, c.landscape == 1 ? 1 : 0) << name;
+        g_object_unref(settings);
+        g_object_unref(setup);
+    }
+}
+
 }  // namespace

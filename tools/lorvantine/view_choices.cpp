@@ -55,6 +55,25 @@ std::string Field(const char (&buffer)[N]) {
     return std::string(buffer, strnlen(buffer, N));
 }
 
+// A new paper size of those sides (millimetres): a standard one within half
+// a millimetre, else a custom one.
+GtkPaperSize* PaperOfSize(double width, double height) {
+    GList* sizes = gtk_paper_size_get_paper_sizes(FALSE);
+    GtkPaperSize* found = nullptr;
+    for (GList* at = sizes; at != nullptr; at = at->next) {
+        auto* size = static_cast<GtkPaperSize*>(at->data);
+        if (found == nullptr && std::fabs(gtk_paper_size_get_width(size, GTK_UNIT_MM) - width) < 0.5 &&
+            std::fabs(gtk_paper_size_get_height(size, GTK_UNIT_MM) - height) < 0.5)
+            found = gtk_paper_size_copy(size);
+        gtk_paper_size_free(size);
+    }
+    g_list_free(sizes);
+    if (found != nullptr) return found;
+    const std::string name = "custom_" + std::to_string(int(std::lround(width * 10))) + "x" +
+                             std::to_string(int(std::lround(height * 10)));
+    return gtk_paper_size_new_custom(name.c_str(), "Report paper", width, height, GTK_UNIT_MM);
+}
+
 }  // namespace
 
 std::vector<FileType> ParseFileTypes(const char* filter) {
@@ -127,6 +146,14 @@ void FillPrintSettings(const lvViewPrintChoice& choice, GtkPrintSettings* settin
     if (choice.landscape >= 0)
         gtk_page_setup_set_orientation(setup, choice.landscape == 1 ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                                                     : GTK_PAGE_ORIENTATION_PORTRAIT);
+    // The report's paper: the standard size of those sides when there is
+    // one (the dialog names it), else a size of its own.
+    if (choice.paperWidth > 0 && choice.paperHeight > 0) {
+        GtkPaperSize* paper = PaperOfSize(choice.paperWidth / 10.0, choice.paperHeight / 10.0);
+        gtk_page_setup_set_paper_size(setup, paper);
+        gtk_print_settings_set_paper_size(settings, paper);
+        gtk_paper_size_free(paper);
+    }
 }
 
 bool ReadPrintChoice(GtkPrintSettings* settings, GtkPageSetup* setup, const char* printer,

@@ -139,6 +139,9 @@ struct lvPrintChoice {
     bool collate = false;
     int copies = 1;
     int orientation = 0, color = 0, duplex = 0, paperSize = 0, paperSource = 0, scale = 0, quality = 0;
+    // The sheet, tenths of a millimetre, its sides as it stands upright: in,
+    // the paper the report is laid out on (0: not known); out, the one chosen.
+    int paperWidth = 0, paperHeight = 0;
     std::u16string printerName;
 };
 // Asks the UI handler for the print choices: a new device context for the
