@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "control/control_window.h"
+#include "control/crosstab_dialog.h"
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "core/report_workers.h"
@@ -450,11 +451,33 @@ int Input(const InputTarget& t, uint32_t message, uintptr_t wParam, intptr_t lPa
     }
 }
 
+int Run(lvView* v);
+
+// The report asks for no dialogs (it, or its host, says nouserprompt).
+bool NoDialogs(const LXInstance* in) {
+    return in->NoUserPrompts() || (in->hostContext != nullptr && in->hostContext->noUserPrompts != 0);
+}
+
+bool CtrlAlone() {
+    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) == 0 &&
+           (GetAsyncKeyState(VK_MENU) & 0x8000) == 0;
+}
+
 // The view's own keys. Escape leaves print preview (which the report's
 // Preview button turns on, and whose pages show none of the report's
-// buttons); the character and release of that key go with it.
+// buttons); Ctrl+T opens a crosstab's definition dialog. The character and
+// release of such a key go with it.
 bool ViewOwnKey(lvView* v, uint32_t message, uintptr_t wParam) {
     LXInstance* in = v->instance;
+    if (message == WM_KEYDOWN && wParam == 'T' && in->presentationStyle == lxStyleCrosstab && CtrlAlone()) {
+        v->ownKey = 'T';
+        Run(v);  // what came before the key is taken first
+        if (IsLiveInstance(in) && ShowCrosstabDialog(v->window) == 0 && IsLiveInstance(in) && NoDialogs(in)) {
+            std::fprintf(stderr, "lorvantine view: the report shows no dialogs (nouserprompt)\n");
+            std::fflush(stderr);
+        }
+        return true;
+    }
     if (message == WM_KEYDOWN && wParam == VK_ESCAPE && in->Flag2(lxFlag2PrintPreview)) {
         const int16_t modified = in->syntaxModified;
         char16_t* error = ModifyInstance(in, u"lorvantine.print.preview=no");
@@ -465,7 +488,7 @@ bool ViewOwnKey(lvView* v, uint32_t message, uintptr_t wParam) {
         return true;
     }
     if (v->ownKey == 0) return false;
-    if (message == WM_CHAR && wParam == 0x1B) return true;
+    if (message == WM_CHAR && wParam == (v->ownKey == VK_ESCAPE ? 0x1B : 0x14)) return true;
     if (message == WM_KEYUP && wParam == v->ownKey) {
         v->ownKey = 0;
         return true;

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/winconst.h"
+
+#include "command_support.h"
 #include "temp_folder.h"
 
 namespace {
@@ -625,6 +628,116 @@ TEST_F(ExampleViewTest, PageUpShowsTheFirstGroupHeader) {
     Key(VK_PRIOR);
     Key(VK_PRIOR);
     EXPECT_EQ(Area(kTop), opened);
+}
+
+// The crosstab's definition dialog, opened by Ctrl+T: its two keys swapped
+// by dragging them between the lists (dialog units mapped from the
+// dialog's size), then OK.
+struct CrosstabRun {
+    int calls = 0;
+    std::string title;
+    int ended = 0;
+};
+
+void SwapCrosstabKeys(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<CrosstabRun*>(context);
+    ++r->calls;
+    r->title = lvViewDialogTitle(dialog);
+    lvViewDialogRun(dialog);
+    int w = 0, h = 0;
+    lvViewDialogSize(dialog, &w, &h);
+    // The dialog is 332 x 186 dialog units; a list's rows are 16 pixels.
+    auto at = [&](int x, int y) { return MAKELPARAM(WORD(x * w / 332), WORD(y * h / 186)); };
+    auto drag = [&](intptr_t from, intptr_t to) {
+        lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, from);
+        lvViewDialogRun(dialog);
+        lvViewDialogInput(dialog, WM_MOUSEMOVE, MK_LBUTTON, to);
+        lvViewDialogRun(dialog);
+        lvViewDialogInput(dialog, WM_LBUTTONUP, 0, to);
+        lvViewDialogRun(dialog);
+    };
+    // Columns (104, 14) and Rows (104, 75): the first row's middle, and
+    // below the rows of a list.
+    auto firstRow = [&](int top) { return MAKELPARAM(WORD(124 * w / 332), WORD(top * h / 186 + 9)); };
+    drag(firstRow(14), at(130, 110));  // the column key below the row key
+    drag(firstRow(75), at(130, 50));   // the row key to Columns
+    const intptr_t ok = at(239, 21);
+    lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, ok);
+    lvViewDialogInput(dialog, WM_LBUTTONUP, 0, ok);
+    r->ended = lvViewDialogRun(dialog);
+}
+
+struct PdfRun {
+    std::string file;
+};
+
+int PrintToFile(void* context, lvViewPrintChoice* choice) {
+    std::snprintf(choice->file, sizeof choice->file, "%s", static_cast<PdfRun*>(context)->file.c_str());
+    std::snprintf(choice->printer, sizeof choice->printer, "Print to File");
+    return 1;
+}
+
+// The lines of the printed pages that start with one of the labels, as the
+// numbers that follow the label.
+std::vector<std::vector<double>> NumbersAfter(const std::string& text, const std::vector<std::string>& labels) {
+    std::vector<std::vector<double>> out(labels.size());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (line.compare(start, labels[i].size() + 1, labels[i] + " ") != 0) continue;
+            std::istringstream numbers(line.substr(start + labels[i].size()));
+            std::string word;
+            while (numbers >> word) {
+                word.erase(std::remove(word.begin(), word.end(), ','), word.end());
+                out[i].push_back(std::atof(word.c_str()));
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(ExampleViewTest, CtrlTOpensTheCrosstabDialogAndItsListsRecalculateTheCells) {
+    if (!HaveCommand("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    Open("sales_by_region_quarter.lxs", {}, 800, 400);
+    CrosstabRun run;
+    lvViewSetDialogRunner(view_, SwapCrosstabKeys, &run);
+    Key('T', VK_CONTROL);
+    lvViewSetDialogRunner(view_, nullptr, nullptr);
+    EXPECT_EQ(run.calls, 1);
+    EXPECT_EQ(run.title, "Crosstab Definition");
+    EXPECT_EQ(run.ended, -2) << "OK ended the dialog";
+    // The quarters are the rows now and the regions the columns, in the
+    // regions' order, each cell the sum SQL finds.
+    PdfRun pdf{dir_ + "/crosstab.pdf"};
+    lvViewSetPrintChooser(view_, PrintToFile, &pdf);
+    EXPECT_EQ(lvViewPrint(view_), 0);
+    lvViewSetPrintChooser(view_, nullptr, nullptr);
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf.file + "' - 2>/dev/null");
+    const std::vector<std::string> quarters = {"Q1", "Q2", "Q3", "Q4"};
+    const std::vector<std::vector<double>> rows = NumbersAfter(text, quarters);
+    const std::string regions = Query("SELECT group_concat(region, ',') FROM (SELECT DISTINCT region FROM sales ORDER BY region)");
+    ASSERT_FALSE(regions.empty());
+    for (size_t q = 0; q < quarters.size(); ++q) {
+        std::vector<double> wanted;
+        std::istringstream names(regions);
+        for (std::string region; std::getline(names, region, ',');) {
+            const std::string sum = Query("SELECT sum(amount) FROM sales WHERE quarter = '" + quarters[q] +
+                                          "' AND region = '" + region + "'");
+            // A region without sales that quarter is an empty cell, which
+            // prints nothing.
+            if (!sum.empty()) wanted.push_back(std::atof(sum.c_str()));
+        }
+        // The cells, then the quarter's total.
+        ASSERT_EQ(rows[q].size(), wanted.size() + 1) << quarters[q] << "\n" << text;
+        double total = 0;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            EXPECT_NEAR(rows[q][i], wanted[i], 0.005) << quarters[q] << " " << i << "\n" << text;
+            total += wanted[i];
+        }
+        EXPECT_NEAR(rows[q].back(), total, 0.005) << quarters[q];
+    }
 }
 
 }  // namespace
