@@ -18,10 +18,13 @@
 #include "core/instance_services.h"
 #include "core/library.h"
 #include "core/units.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/groupbox.h"
+#include "objects/line.h"
 #include "objects/rect.h"
 #include "objects/text.h"
 #include "platform/shr/pool.h"
@@ -209,17 +212,54 @@ GridMemberSlots GridSlotsOf(GobDefinition* object) {
         auto* r = static_cast<RectDefinition*>(object);
         s.x = &r->x;
         s.width = &r->width;
+        s.keepsOffset = true;
+        break;
+    }
+    case gobEllipse: {
+        auto* r = static_cast<EllipseDefinition*>(object);
+        s.x = &r->x;
+        s.width = &r->width;
+        s.keepsOffset = true;
+        break;
+    }
+    case gobLine: {
+        // x1, and x2 moved with it.
+        auto* r = static_cast<LineDefinition*>(object);
+        s.x = &r->x1;
+        s.width = &r->x2;
+        s.keepsOffset = true;
+        s.isLine = true;
         break;
     }
     case gobButton: {
         auto* r = static_cast<ButtonDefinition*>(object);
         s.x = &r->x;
         s.width = &r->width;
+        s.keepsOffset = true;
+        break;
+    }
+    case gobGroupBox: {
+        auto* r = static_cast<GroupBoxDefinition*>(object);
+        s.x = &r->x;
+        s.width = &r->width;
+        s.keepsOffset = true;
+        break;
+    }
+    case gobTableBlob: {
+        auto* r = static_cast<TableBlobDefinition*>(object);
+        s.x = &r->x;
+        s.width = &r->width;
+        break;
+    }
+    case gobInkPicture: {
+        auto* r = static_cast<InkPicDefinition*>(object);
+        s.x = &r->x;
+        s.width = &r->width;
         break;
     }
     default:
-        // Lines, group boxes, table blobs and ink pictures join the
-        // arrangement when their kinds give their records here.
+        // Bitmaps, graphs, crosstabs, reports and OLE objects stay where
+        // they are.
         break;
     }
     return s;
@@ -587,6 +627,7 @@ int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset) {
                     SetGridAttribute(in, ms.width, PixelsOf(in, *ms.width) + newX - memberX);
                 }
                 width = ms.width != nullptr ? PixelsOf(in, *ms.width) : 0;
+                if (ms.isLine) width -= newX;  // x2 is a place, not a width
             } else if (ms.width != nullptr && *ms.width != nullptr) {
                 SetGridAttribute(in, ms.width, width);
             }

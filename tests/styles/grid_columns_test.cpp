@@ -195,6 +195,60 @@ TEST(GridColumns, MovingColumns) {
     EXPECT_EQ(136, X(Named(in, "a")));
 }
 
+// Every kind the list arranges follows its column: shapes, lines, buttons
+// and group boxes keep their place at the build and their distance from the
+// column when it moves; table blobs and ink pictures take its place and
+// width, as texts do.
+TEST(GridColumns, EveryArrangedKindMovesWithItsColumn) {
+    const std::string blobs =
+        "tableblob(band=detail name=tb id=4 table=\"t\" keyclause=\"a = :a\" clientname=\"pic\" "
+        "oleclass=\"Paint.Picture\" x=\"200\" y=\"1\" height=\"16\" width=\"60\")\n"
+        "inkpic(band=footer name=ink id=4 table=\"t\" keyclause=\"a = :a\" backimage=\"\" x=\"205\" y=\"1\" "
+        "height=\"16\" width=\"50\")\n";
+    const std::string shapes =
+        "line(band=header name=rule x1=\"205\" y1=\"18\" x2=\"245\" y2=\"18\")\n"
+        "groupbox(band=header name=box text=\"A\" x=\"198\" y=\"0\" height=\"20\" width=\"64\")\n"
+        "rectangle(band=header name=frame x=\"210\" y=\"2\" height=\"10\" width=\"20\")\n"
+        "ellipse(band=header name=dot x=\"215\" y=\"2\" height=\"10\" width=\"10\")\n"
+        "button(band=header name=go text=\"Go\" action=\"0\" x=\"220\" y=\"2\" height=\"16\" width=\"30\")\n";
+    std::string source =
+        "release 10;\nlorvantine(units=1 processing=1)\nheader(height=20)\ndetail(height=20) footer(height=20)\n"
+        "table(column=(type=long name=a dbname=\"t.a\") column=(type=long name=b dbname=\"t.b\")"
+        " column=(type=long name=c dbname=\"t.c\") column=(type=blob name=pic dbname=\"t.pic\"))\n" +
+        kThreeColumns + shapes + blobs;
+    Compiled report(text16::FromUtf8(source));
+    ASSERT_TRUE(report.ok()) << report.Error();
+    LXInstance* in = report.instance;
+    ASSERT_EQ(1, RebuildGridColumns(in, nullptr));
+    GridColumnList* list = in->gridColumns;
+    // Every one of them stands over a, the last column (x 136 once built).
+    EXPECT_EQ("b()c()a(rule box frame dot go tb ink )", Order(list));
+    struct Place {
+        const char* name;
+        int built, moved;  // x after the build, after a moved first
+    };
+    const Place places[] = {
+        // The shapes stay where the definition put them, then keep their
+        // distance from a (at 136, then at 2).
+        {"rule", 205, 71}, {"box", 198, 64}, {"frame", 210, 76}, {"dot", 215, 81}, {"go", 220, 86},
+        // The blobs take a's place and width.
+        {"tb", 136, 2}, {"ink", 136, 2}, {"a", 136, 2},
+    };
+    for (const Place& p : places) EXPECT_EQ(p.built, X(Named(in, p.name))) << p.name;
+    EXPECT_EQ(60, Width(Named(in, "tb")));
+    EXPECT_EQ(60, Width(Named(in, "ink")));
+    EXPECT_EQ(64, Width(Named(in, "box")));
+    list->dragIndex = 2;
+    list->dropSlot = 0;
+    ASSERT_EQ(1, list->MoveColumn());
+    for (const Place& p : places) EXPECT_EQ(p.moved, X(Named(in, p.name))) << p.name;
+    // The line's end moved with its start; the shapes keep their widths.
+    EXPECT_EQ(111, Width(Named(in, "rule")));
+    EXPECT_EQ(64, Width(Named(in, "box")));
+    EXPECT_EQ(20, Width(Named(in, "frame")));
+    EXPECT_EQ(60, Width(Named(in, "tb")));
+}
+
 TEST(GridColumns, MultiRowHeadersGiveOnlyTheBottomRowTheWidth) {
     Compiled report(GridReport(kThreeColumns + Text("header", "top", 100, 20) + Text("header[2]", "bottom", 100, 20),
                                "header(height=20)\nheader[2](height=20)\n"));
