@@ -186,6 +186,29 @@ protected:
         return out;
     }
 
+    // Row 2's drop-down ("Inactive", at 48) opened with F4 twice, the next
+    // item marked with Down and taken with Enter: the list (listHeight
+    // pixels below the row) closes each time and both picks land on row 2
+    // ("Paused"), row 3 untouched.
+    void PickTwiceWithEnter(int listHeight) {
+        const int rowY = 24 + 24;
+        const std::string below = Area(210, rowY + 24, 80, listHeight);
+        Click(250, rowY + 12);
+        for (int pick = 0; pick < 2; ++pick) {
+            Key(VK_F4);
+            EXPECT_FALSE(Area(210, rowY + 24, 80, listHeight) == below) << "the list is open";
+            Key(VK_DOWN);
+            Key(VK_RETURN);
+            lvViewInput(view_, WM_CHAR, u'\r', 1);
+            Run();
+            EXPECT_TRUE(Area(210, rowY + 24, 80, listHeight) == below) << "the list closed";
+        }
+        char text[256] = {};
+        ASSERT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
+        EXPECT_EQ(Row(2), "Person 2|2") << "both picks on row 2: Paused";
+        EXPECT_EQ(Row(3), "Person 3|1");
+    }
+
     const char* report_ = kReport;
     bool openAtOnce_ = true;
     std::string dir_;
@@ -1460,22 +1483,8 @@ TEST_F(ViewSessionTest, CheckBoxesAndRadioButtonsShowTheFocus) {
 // the list; the row stays (a second pick changes the same row). With the
 // list closed, Enter moves on as before.
 TEST_F(DropDownViewTest, EnterInAnOpenListPicksWithoutMovingOn) {
-    const int rowY = 24 + 24;  // row 2: "Inactive"
-    const std::string below = Area(210, rowY + 24, 80, 110);
-    Click(250, rowY + 12);
-    for (int pick = 0; pick < 2; ++pick) {
-        Key(VK_F4);
-        EXPECT_FALSE(Area(210, rowY + 24, 80, 110) == below) << "the list is open";
-        Key(VK_DOWN);
-        Key(VK_RETURN);
-        lvViewInput(view_, WM_CHAR, u'\r', 1);
-        Run();
-        EXPECT_TRUE(Area(210, rowY + 24, 80, 110) == below) << "the list closed";
-    }
-    char text[256] = {};
-    ASSERT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
-    EXPECT_EQ(Row(2), "Person 2|2") << "both picks on row 2: Paused";
-    EXPECT_EQ(Row(3), "Person 3|1");
+    PickTwiceWithEnter(110);
+    const int rowY = 24 + 24;
     // Closed, Enter moves to the next row, whose list then opens below it.
     Key(VK_RETURN);
     const std::string third = Area(210, rowY + 48, 80, 110);
@@ -1539,23 +1548,8 @@ protected:
 };
 
 TEST_F(DropDownReportViewTest, EnterInAnOpenReportPicksWithoutMovingOn) {
-    const int rowY = 24 + 24;  // row 2: "Inactive"
-    EXPECT_GT(Ink(rowY), 10);
-    const std::string below = Area(210, rowY + 24, 80, 60);
-    Click(250, rowY + 12);
-    for (int pick = 0; pick < 2; ++pick) {
-        Key(VK_F4);
-        EXPECT_FALSE(Area(210, rowY + 24, 80, 60) == below) << "the drop-down report is open";
-        Key(VK_DOWN);
-        Key(VK_RETURN);
-        lvViewInput(view_, WM_CHAR, u'\r', 1);
-        Run();
-        EXPECT_TRUE(Area(210, rowY + 24, 80, 60) == below) << "it closed";
-    }
-    char text[256] = {};
-    ASSERT_EQ(lvViewSave(view_, text, sizeof text), 0) << text;
-    EXPECT_EQ(Row(2), "Person 2|2") << "both picks on row 2: Paused";
-    EXPECT_EQ(Row(3), "Person 3|1");
+    EXPECT_GT(Ink(24 + 24), 10);
+    PickTwiceWithEnter(60);
 }
 
 
