@@ -452,6 +452,8 @@ void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char
                 const int* advances, double angle) {
     cairo_t* cr = beginDraw(dc);
     if (!cr || n <= 0) return;
+    std::unique_lock<std::mutex> fonts;
+    if (dc->kind == DcKind::Printer) fonts = std::unique_lock<std::mutex>(documentFontLock());
     double pos = 0;
     for (int i = 0; i < n; ++i) pos += advances[i];
     setColor(cr, dc->st.textColor);

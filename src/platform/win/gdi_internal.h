@@ -270,6 +270,11 @@ void drawGlyphs(DcObj* dc, const ResolvedFont* f, double x, double y, const char
 // Ends the document (abort: drops it; its file keeps what it held): true
 // when the document is complete and its file in place.
 bool printerFinish(DcObj* dc, bool abort);
+// Held while glyphs are drawn onto a document's page and while a document
+// page or file is written: the documents of several threads share cairo's
+// font data (its faces and glyph caches), which cairo does not order between
+// a page's writing and another page's glyphs.
+std::mutex& documentFontLock();
 struct PrinterJobView {
     int physWidth = 0, physHeight = 0, offsetX = 0, offsetY = 0;
     bool color = true;

@@ -323,8 +323,14 @@ HDC createPrinterDc(const char16_t* device, const DEVMODEW* devmode) {
     return static_cast<HDC>(addObject(dc));
 }
 
+std::mutex& documentFontLock() {
+    static auto* lock = new std::mutex;  // kept for the process's life
+    return *lock;
+}
+
 bool printerFinish(DcObj* dc, bool abort) {
     if (!dc->job) return false;
+    std::lock_guard<std::mutex> fonts(documentFontLock());
     std::unique_ptr<PrinterJob, PrinterJobDeleter> job = std::move(dc->job);
     logLine(abort ? "AbortDoc" : "EndDoc");
     selectSurface(dc, nullptr, dc->width, dc->height, false);
@@ -547,7 +553,10 @@ int EndPage(HDC hdc) {
         return 1;
     }
     errno = 0;
-    cairo_show_page(beginDraw(dc));
+    {
+        std::lock_guard<std::mutex> fonts(documentFontLock());
+        cairo_show_page(beginDraw(dc));
+    }
     int systemError = errno;
     dc->job->pageOpen = false;
     dc->job->pages++;
