@@ -918,7 +918,8 @@ void LXHTMLRenderer::WriteButton(GobDefinition* object, CellStyle* style, const 
         }
         const std::u16string picture = WebButtonPicture(instance_, settings_->resourceBase, object, action);
         if (!picture.empty())
-            w->Button(name.c_str(), label.c_str(), picture.c_str(), ev, style, nullptr);
+            w->Button(name.c_str(), (label.empty() ? WebPictureText(instance_, object) : label).c_str(),
+                      picture.c_str(), ev, style, nullptr);
         else
             w->InputButton(name.c_str(), label.c_str(), ev, style, nullptr);
         if (layered) {

@@ -605,9 +605,11 @@ void LXXHTMLRenderer::WriteDropDownList(GobDefinition* object, CellStyle* style,
         w->AddText(p.display.c_str());
         w->OptionEnd();
     }
-    // A value outside the code table is still shown, selected.
+    // A value outside the code table is still shown, selected; marked as
+    // the row's own even when there is no table at all (a drop-down report
+    // that cannot be found), so that every row shows its own value.
     if (!matched) {
-        w->OptionBegin(text, true, settings_->xmlWeb != 0 && !pairs.empty());
+        w->OptionBegin(text, true, settings_->xmlWeb != 0);
         w->AddText(text);
         w->OptionEnd();
     }

@@ -3,7 +3,8 @@
 // are red, row by row, as print shows them; the badges example shows every
 // picture it names (each answered by the server among the page's files)
 // with a text for it, its manager's drop-down shows each row's manager
-// selected, and a save from the XHTML form that touched nothing writes
+// selected by name (by its id where its drop-down report cannot be
+// found), and a save from the XHTML form that touched nothing writes
 // nothing: no manager is set to null.
 // Usage: node serve_look.js CLI EXAMPLES DATABASE READER WORK
 'use strict';
@@ -88,6 +89,14 @@ async function main() {
   const badges = await startServer(cli, [path.join(examples, 'employee_badges.lxs'), '--db', database],
                                    { LORVANTINE_INI: path.join(work, 'pictures.ini') }, path.dirname(examples));
   servers.push(badges);
+  // The same report where its drop-down report cannot be found: the
+  // manager column shows its own values.
+  const alone = path.join(work, 'alone');
+  require('fs').mkdirSync(alone, { recursive: true });
+  require('fs').copyFileSync(path.join(examples, 'employee_badges.lxs'), path.join(alone, 'employee_badges.lxs'));
+  const lone = await startServer(cli, [path.join(alone, 'employee_badges.lxs'), '--db', database],
+                                 { LORVANTINE_INI: path.join(work, 'pictures.ini') }, path.dirname(examples));
+  servers.push(lone);
   browser = await openBrowser();
   for (const form of ['', '?form=xhtml']) {
     const what = form ? 'xhtml' : 'html';
@@ -102,28 +111,38 @@ async function main() {
     check(`${what}: no script errors`, page.errors.length === 0, page.errors);
     console.log(`${what}: ${amounts.length} amounts right-aligned, ${red.length} red`);
   }
-  for (const form of ['', '?form=xhtml']) {
-    const what = form ? 'xhtml' : 'html';
-    const page = await browser.newPage();
-    await page.navigate(badges.base + '/employee_badges' + form);
-    const pictures = await page.evaluate(kPictures);
-    check(`${what}: pictures shown`, pictures.length >= 20, pictures.length);
-    for (const p of pictures) {
-      check(`${what}: ${p.src} answered`, p.status === 200 && p.loaded !== false, p);
-      check(`${what}: ${p.src} says what it shows`, typeof p.alt === 'string' && p.alt.trim() !== '', p);
-    }
-    const managers = await page.evaluate(kManagers);
-    const want = query('SELECT COALESCE(manager_id, \'\') FROM employees ORDER BY emp_id').map(r => r[0]);
-    check(`${what}: a manager drop-down per row`, managers.length === want.length, managers);
-    managers.forEach((m, i) => check(`${what}: row ${i} shows its manager`, m.shown === want[i], [m, want[i]]));
-    console.log(`${what}: ${pictures.length} pictures answered, ${managers.length} managers shown`);
-    if (form) {
-      // A save that touched nothing writes nothing.
-      const before = query('SELECT emp_id, COALESCE(manager_id, \'null\') FROM employees ORDER BY emp_id');
-      await page.click('Update');
-      await expectState(page, 'xhtml save of nothing', { result: /^(0|1)$/ });
-      const after = query('SELECT emp_id, COALESCE(manager_id, \'null\') FROM employees ORDER BY emp_id');
-      check('the managers as they were', JSON.stringify(after) === JSON.stringify(before), after);
+  // Each row's manager: by name from the employee names report, or its id
+  // where that report cannot be found.
+  const managerOf = query("SELECT e.emp_id, COALESCE(m.first_name || ' ' || m.last_name, ''), " +
+                          "COALESCE(e.manager_id, '') FROM employees e " +
+                          'LEFT JOIN employees m ON m.emp_id = e.manager_id ORDER BY e.emp_id');
+  const cases = [
+    { server: badges, label: '', want: managerOf.map(r => r[1]) },
+    { server: lone, label: ' without its drop-down report', want: managerOf.map(r => r[2]) },
+  ];
+  for (const c of cases) {
+    for (const form of ['', '?form=xhtml']) {
+      const what = (form ? 'xhtml' : 'html') + c.label;
+      const page = await browser.newPage();
+      await page.navigate(c.server.base + '/employee_badges' + form);
+      const pictures = await page.evaluate(kPictures);
+      check(`${what}: pictures shown`, pictures.length >= 20, pictures.length);
+      for (const p of pictures) {
+        check(`${what}: ${p.src} answered`, p.status === 200 && p.loaded !== false, p);
+        check(`${what}: ${p.src} says what it shows`, typeof p.alt === 'string' && p.alt.trim() !== '', p);
+      }
+      const managers = await page.evaluate(kManagers);
+      check(`${what}: a manager drop-down per row`, managers.length === c.want.length, managers);
+      managers.forEach((m, i) => check(`${what}: row ${i} shows its manager`, m.shown === c.want[i], [m, c.want[i]]));
+      console.log(`${what}: ${pictures.length} pictures answered, ${managers.length} managers shown`);
+      if (form) {
+        // A save that touched nothing writes nothing.
+        const before = query('SELECT emp_id, COALESCE(manager_id, \'null\') FROM employees ORDER BY emp_id');
+        await page.click('Update');
+        await expectState(page, `${what}: save of nothing`, { result: /^(0|1)$/ });
+        const after = query('SELECT emp_id, COALESCE(manager_id, \'null\') FROM employees ORDER BY emp_id');
+        check(`${what}: the managers as they were`, JSON.stringify(after) === JSON.stringify(before), after);
+      }
     }
   }
   clearTimeout(timer);
