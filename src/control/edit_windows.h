@@ -193,6 +193,11 @@ private:
 
 // The report's edit manager (null when its window run time is not made).
 EditManager* EditManagerOf(const LXInstance* instance);
+// A report without windows: the value text (nullopt for a null value) that
+// the current item's editor reads from a text typed into it, as the
+// window's editor reads it (a masked editor through its mask); false when
+// the report has no editor slot for the item.
+bool TypedEditorValue(LXInstance* instance, const std::u16string& typed, std::optional<std::u16string>* value);
 // Writes an editor's text as the engine, not the user: the report does not
 // count the change as typing.
 void SetEditorTextAsEngine(LXInstance* instance, HWND editor, const std::u16string& text);

@@ -44,8 +44,6 @@ constexpr uint32_t kEditNilIsNull = 0x00100000u;   // edit, ink edit
 constexpr uint32_t kListNilIsNull = 0x00800000u;   // drop-down list and report
 constexpr uint32_t kEditCodeTable = 0x00800000u;   // edit
 constexpr uint32_t kMaskCodeTable = 0x08000000u;   // edit mask
-constexpr uint32_t kInkDisplayOnly = 0x00200000u;
-constexpr uint32_t kReportAllowEdit = 0x80000000u;
 constexpr uint32_t kTransparent = 0x20000000u;
 constexpr int kFirstColumnId = 10;
 constexpr size_t kSearchLength = 255;  // characters of the editor text a list search uses
@@ -137,6 +135,18 @@ EditMaskValue MaskValueOf(const std::optional<std::u16string>& data, int type, i
 }
 
 }  // namespace
+
+bool TypedEditorValue(LXInstance* instance, const std::u16string& typed, std::optional<std::u16string>* value) {
+    EditManager* editors = EditManagerOf(instance);
+    if (editors == nullptr || !instance->IsWindowless()) return false;
+    // The item is loaded first: a masked slot takes the mask of its row.
+    char16_t* item = GetCurrentItemText(instance);
+    editors->SetText(item);
+    if (item != nullptr) shPoolFree(instance->pool, item);
+    if (!editors->PutWindowlessText(typed)) return false;
+    *value = editors->GetText();
+    return true;
+}
 
 void SetEditorTextAsEngine(LXInstance* instance, HWND editor, const std::u16string& text) {
     if (editor == nullptr) return;
@@ -387,16 +397,7 @@ void EditManager::LoadMaskValue(const ColumnDefinition* column, const std::optio
 void EditManager::SetTextLimit(int limit) {
     const ColumnDefinition* column = CurrentColumnObject(instance);
     if (column == nullptr || currentEditor == nullptr) return;
-    const uint32_t flags = EffectiveEditStyle(instance, column);
-    bool typed = false;
-    switch (flags & colStyleMask) {
-    case colStyleEdit: typed = true; break;
-    case colStyleDdlb: typed = (flags & dropDownAllowEdit) != 0; break;
-    case colStyleInkEdit: typed = (flags & kInkDisplayOnly) == 0; break;
-    case colStyleDdlx: typed = (flags & kReportAllowEdit) != 0; break;
-    default: break;
-    }
-    if (typed) SendMessageW(currentEditor, EM_LIMITTEXT, WPARAM(std::max(limit, 0)), 0);
+    if (EditorLimitsTypedText(EffectiveEditStyle(instance, column))) SendMessageW(currentEditor, EM_LIMITTEXT, WPARAM(std::max(limit, 0)), 0);
 }
 
 COLORREF EditManager::GetBackgroundColor(const ColumnDefinition* column, int32_t row) {

@@ -440,10 +440,12 @@ struct LXInstance {
     GobDefinition* pressedButton; // the button object last pressed, and its 0-based row
     int32_t pressedButtonRow;
     // Item editing (data/item_edit.h): the text under test while item-changed,
-    // item-error or a validation rule runs (null otherwise), and the mark of a
-    // running item-changed event (a nested AcceptText raises no second one).
+    // item-error or a validation rule runs (null otherwise), the mark of a
+    // running item-changed event (a nested AcceptText raises no second one),
+    // and what refused the last refused text.
     const char16_t* pendingItemText;
     bool itemChangedRunning;
+    uint8_t itemRefusal;  // the check that refused the last text (data/item_edit.h's ItemRefusal)
     bool rowFocusChangedRunning;  // the row-focus-changed event runs (data/row_select.h)
 
     // The painter's caches of fonts, brushes and pens (paint/gdi_cache.h).

@@ -159,10 +159,12 @@ public:
         // In query mode every item is the criteria text typed for the column.
         bool criteria = b->instance != nullptr && b->instance->Flag2(lxFlag2QueryMode);
         if (criteria) type = itemString;
-        if (!original && gCandidate != nullptr && gCandidate->rowBlock == r && gCandidate->column == column &&
-            !criteria) {
-            FillItem(item, type, gCandidate->value);
-            return true;
+        if (!original && !criteria) {
+            for (const CandidateItemScope* c = gCandidate; c != nullptr; c = c->Outer()) {
+                if (c->rowBlock != r || c->column != column) continue;
+                FillItem(item, type, c->value);
+                return true;
+            }
         }
         if (original && RowOriginalSaved(r, column)) {
             // Saved originals are memory blocks in either store mode.

@@ -20,7 +20,8 @@ void UninstallDataEvalSource();
 // in every report that shows the row) reads as `value` (a value block of the
 // item store's formats; null for null) in every expression: a column's
 // validation rule and its message judge the value being accepted, not the
-// one the row still holds. Scopes nest; the innermost holds.
+// one the row still holds. Scopes nest: each item reads as its innermost
+// scope says (several items of a row may be under test at once).
 class CandidateItemScope {
 public:
     CandidateItemScope(const void* rowBlock, int column, const void* value);
@@ -31,6 +32,8 @@ public:
     const void* rowBlock;
     int column;
     const void* value;
+    // The scope this one is inside, or null.
+    const CandidateItemScope* Outer() const { return outer_; }
 
 private:
     const CandidateItemScope* outer_;

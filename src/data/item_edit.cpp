@@ -123,9 +123,8 @@ bool SameValue(int type, const void* a, const void* b) {
 bool TypeCheck(LXInstance* instance, const ColumnDesc& c, int column, const char16_t* text, void** value) {
     *value = nullptr;
     if (text == nullptr) return true;
-    if (c.type == itemString || c.type == itemTimestamp) {
-        if (c.width > 1 && text16::Length(text) > size_t(c.width - 1)) return false;
-    } else if (c.type != itemBlob && c.type != itemOle && text16::IsAllSpace(text)) {
+    if (c.type != itemString && c.type != itemTimestamp && c.type != itemBlob && c.type != itemOle &&
+        text16::IsAllSpace(text)) {
         return false;  // no number or date in it
     }
     if (NewItemFromText(instance, column, text, value) != 0) return false;
@@ -149,6 +148,25 @@ bool RulePasses(LXInstance* instance, const AttrExpr* rule, int32_t row) {
     if (rule->tree == nullptr) return rule->boolConstant == 1;
     EvalContext ctx{instance, instance->tableData, row};
     return EvalExprBool(rule->tree, ctx) == 1;
+}
+
+// A text as a message quotes it: at most 80 characters of it.
+std::u16string Quoted(const char16_t* text) {
+    std::u16string shown = text != nullptr ? text : u"";
+    if (shown.size() > 80) shown = shown.substr(0, 80) + u"...";
+    return u"'" + shown + u"'";
+}
+
+// The values of a column type, in words.
+const char16_t* TypeWords(int type) {
+    switch (type) {
+    case itemDateTime: return u"a date and time";
+    case itemDate: return u"a date";
+    case itemTime: return u"a time";
+    case itemLong: return u"a whole number from -2147483648 to 2147483647";
+    case itemULong: return u"a whole number from 0 to 4294967295";
+    default: return u"a number";
+    }
 }
 
 const char16_t* ObjectName(const ColumnDefinition* object, const ColumnDesc& c) {
@@ -181,6 +199,7 @@ int StoreAccepted(LXInstance* instance, const ColumnDefinition* object, int32_t 
     if (answer == 1) {
         char16_t* display = value != nullptr ? FormatItemText(instance, value, c.type, object) : nullptr;
         FreeItemValue(instance, value);
+        instance->itemRefusal = itemRefusalHost;
         int error = NotifyItemError(object, instance, display, row, column, false);
         if (display != nullptr) shPoolFree(instance->pool, display);
         return error == itemErrorRejectQuiet ? 1 : 0;
@@ -277,30 +296,84 @@ int NotifyItemError(const ColumnDefinition* object, LXInstance* instance, const 
     return itemErrorShown;
 }
 
+ItemRefusal CheckItemValue(LXInstance* instance, const char16_t* text, const void* value, int32_t row, int column,
+                           const ColumnDefinition* object) {
+    TableData* table = ItemOwnerTable(instance);
+    const ColumnDesc& c = table->columns[column];
+    if (text != nullptr && (c.type == itemString || c.type == itemTimestamp) && c.width > 1 &&
+        text16::Length(text) > size_t(c.width - 1))
+        return itemRefusalLength;
+    if (object != nullptr) {
+        if (text != nullptr && StyleCode(object) == colStyleEdit && (object->editStyle & kEditValidateCode) != 0 &&
+            c.values != nullptr && !InCodeTable(c, text))
+            return itemRefusalCodeTable;
+        if (text == nullptr && IsItemRequired(object)) return itemRefusalRequired;
+    }
+    if (c.validation != nullptr) {
+        // The rule judges the value typed: the column reads as it there.
+        PendingText pending(instance, text);
+        CandidateItemScope candidate(table->primaryBuffer->rows[row], column, value);
+        if (!RulePasses(instance, c.validation, row)) return itemRefusalRule;
+    }
+    return itemRefusalNone;
+}
+
+ItemRefusal CheckTypedLength(const ColumnDefinition* object, const char16_t* text) {
+    // An edit that shows a code table's displays takes a display, not the value.
+    constexpr uint32_t kEditCodeTable = 0x00800000u;
+    if (object == nullptr || text == nullptr || object->limit <= 0) return itemRefusalNone;
+    const uint32_t style = StyleCode(object);
+    if ((style != colStyleEdit && style != colStyleInkEdit) || !EditorLimitsTypedText(object->editStyle) ||
+        (style == colStyleEdit && (object->editStyle & kEditCodeTable) != 0))
+        return itemRefusalNone;
+    return text16::Length(text) > size_t(object->limit) ? itemRefusalEditLimit : itemRefusalNone;
+}
+
+std::u16string ItemRefusalText(LXInstance* instance, ItemRefusal refusal, const char16_t* text, int32_t row,
+                               int column, const ColumnDefinition* object) {
+    TableData* table = instance != nullptr ? instance->tableData : nullptr;
+    if (table == nullptr || column < 1 || column >= table->slotCount) return u"The value was not accepted.";
+    const ColumnDesc& c = table->columns[column];
+    const std::u16string name = c.name != nullptr ? c.name : u"#" + text16::FromUtf8(std::to_string(column));
+    const std::u16string length = text16::FromUtf8(std::to_string(text != nullptr ? text16::Length(text) : 0));
+    switch (refusal) {
+    case itemRefusalType:
+        return Quoted(text) + u" is not " + TypeWords(c.type) + u", as the column " + name + u" takes.";
+    case itemRefusalLength:
+        return u"The column " + name + u" holds at most " + text16::FromUtf8(std::to_string(c.width - 1)) +
+               u" characters; the text has " + length + u".";
+    case itemRefusalEditLimit: {
+        if (object == nullptr && c.object != nullptr && c.object->kind == gobColumn)
+            object = static_cast<const ColumnDefinition*>(c.object);
+        const std::u16string limit = text16::FromUtf8(std::to_string(object != nullptr ? object->limit : 0));
+        return u"The column " + name + u" has an edit limit of " + limit + u" characters; the text has " + length +
+               u".";
+    }
+    case itemRefusalCodeTable: return Quoted(text) + u" is not one of the values of the column " + name + u".";
+    case itemRefusalRequired: return u"A value is required for the column " + name + u".";
+    case itemRefusalHost: return u"The report's host refused the value of the column " + name + u".";
+    default: break;
+    }
+    // The rule's own message (or the criterion's).
+    char16_t* message = ItemErrorMessage(instance, text, row, column, false);
+    std::u16string out = message != nullptr ? message : u"The value was not accepted.";
+    if (message != nullptr) shPoolFree(instance->pool, message);
+    return out;
+}
+
 void* ValidateItemText(LXInstance* instance, const char16_t* text, int32_t row, int column,
                        const ColumnDefinition* object, int* ok, bool) {
     *ok = 0;
     TableData* table = ItemOwnerTable(instance);
     const ColumnDesc& c = table->columns[column];
     void* value = nullptr;
-    bool valid = TypeCheck(instance, c, column, text, &value);
-    bool nullFlag = false;
-    if (valid && object != nullptr) {
-        if (text != nullptr && StyleCode(object) == colStyleEdit && (object->editStyle & kEditValidateCode) != 0 &&
-            c.values != nullptr && !InCodeTable(c, text)) {
-            valid = false;
-        } else if (text == nullptr && IsItemRequired(object)) {
-            valid = false;
-            nullFlag = true;
-        }
-    }
-    if (valid && c.validation != nullptr) {
-        // The rule judges the value typed: the column reads as it there.
-        PendingText pending(instance, text);
-        CandidateItemScope candidate(table->primaryBuffer->rows[row], column, value);
-        valid = RulePasses(instance, c.validation, row);
-    }
+    const ItemRefusal refusal = TypeCheck(instance, c, column, text, &value)
+                                    ? CheckItemValue(instance, text, value, row, column, object)
+                                    : itemRefusalType;
+    const bool valid = refusal == itemRefusalNone;
+    const bool nullFlag = refusal == itemRefusalRequired;
     if (!valid) {
+        instance->itemRefusal = refusal;
         int answer = NotifyItemError(object, instance, text, row, column, nullFlag);
         if (answer == itemErrorRejectQuiet) *ok = 1;
         if (answer != itemErrorAccept) {
@@ -368,6 +441,7 @@ int AcceptTextCore(LXInstance* instance, const char16_t* text) {
     bool required = IsItemRequired(object);
     if (!changed) {
         if (required && storedNull) {
+            instance->itemRefusal = itemRefusalRequired;
             int answer = NotifyItemError(object, instance, nullptr, row, column, true);
             if (answer == itemErrorShown || answer == itemErrorRejected) return 0;
             if (answer == itemErrorRejectQuiet) return 1;
@@ -421,6 +495,7 @@ int AcceptCriteriaText(LXInstance* instance, int32_t row, int column, const char
         rc = SetCriteriaCell(instance, column, row, neutral);
     }
     if (rc != 0) {
+        instance->itemRefusal = itemRefusalCriterion;
         int answer = NotifyItemError(object, instance, typed.c_str(), row, column, false);
         if (answer == itemErrorShown || answer == itemErrorRejected) return 0;
         // Taken anyway: a text that is no criterion selects nothing by itself.
@@ -446,6 +521,7 @@ int AcceptCriteriaText(LXInstance* instance, int32_t row, int column, const char
     };
     if (answer == 1) {
         restore();
+        instance->itemRefusal = itemRefusalHost;
         int error = NotifyItemError(object, instance, typed.c_str(), row, column, false);
         return error == itemErrorRejectQuiet ? 1 : 0;
     }

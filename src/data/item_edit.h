@@ -6,9 +6,25 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct LXInstance;
 struct ColumnDefinition;
+
+// The check that refused an item's text. The report keeps the last one
+// (LXInstance::itemRefusal), set before the item error is raised, so that a
+// host can say which check failed.
+enum ItemRefusal : uint8_t {
+    itemRefusalNone = 0,
+    itemRefusalType,       // the text is no value of the column's type
+    itemRefusalLength,     // longer than the column holds
+    itemRefusalEditLimit,  // longer than the edit limit of the column object's editor
+    itemRefusalCodeTable,  // not one of the code table's data values ("validatecode")
+    itemRefusalRequired,   // no value for a required item
+    itemRefusalRule,       // the column's validation rule
+    itemRefusalHost,       // the host refused the value (item changed)
+    itemRefusalCriterion,  // no criterion of the column (query mode)
+};
 
 // Answers of NotifyItemError.
 enum : int {
@@ -34,6 +50,29 @@ int AcceptCriteriaText(LXInstance* instance, int32_t row, int column, const char
 // null (no edit-style checks).
 void* ValidateItemText(LXInstance* instance, const char16_t* text, int32_t row, int column,
                        const ColumnDefinition* object, int* ok, bool neutralNumbers);
+
+// The checks ValidateItemText makes once a text has its column's type: the
+// value (the column's item form, null for a null) for a primary row
+// (0-based) of the column against the column's length, the object's code
+// table and required setting (object may be null) and the column's
+// validation rule, which reads the value as the column's and the text as
+// gettext(). A host that reads a posted value in its own form checks it
+// here as the window checks a typed one. The first check that fails, or
+// itemRefusalNone.
+ItemRefusal CheckItemValue(LXInstance* instance, const char16_t* text, const void* value, int32_t row, int column,
+                           const ColumnDefinition* object);
+
+// A text given as typed into the column object's editor, which takes no more
+// characters than its edit limit (where the text typed is the value):
+// itemRefusalEditLimit when it has more, else itemRefusalNone.
+ItemRefusal CheckTypedLength(const ColumnDefinition* object, const char16_t* text);
+
+// A sentence that names the check that refused a text for a primary row
+// (0-based) and column and says what was wrong; for the validation rule its
+// own message (as NotifyItemError shows it). object: the column object the
+// text was typed into (null: the column's first).
+std::u16string ItemRefusalText(LXInstance* instance, ItemRefusal refusal, const char16_t* text, int32_t row,
+                               int column, const ColumnDefinition* object);
 
 // Raises the item error for a text (null: a null value) and, unless the host
 // answers, shows the message: the column's validation message, else 34

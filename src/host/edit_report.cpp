@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "expression/match_pass.h"
+#include "data/current_item.h"
 #include "data/item_edit.h"
 #include "data/db_context.h"
 #include "data/notify.h"
@@ -65,12 +66,12 @@ LRESULT OnEditEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext* context) {
         answer = 1;
         break;
     case evItemError: {
+        // The refusal names the check that failed (the rule by its message).
         const auto* text = reinterpret_cast<const char16_t*>(w[2]);
-        bool nullFlag = w[4] != 0;
-        char16_t* message = ItemErrorMessage(instance, nullFlag ? nullptr : text, int32_t(w[0] - 1), int(w[3]),
-                                             nullFlag);
-        s->itemError = message != nullptr ? text16::ToUtf8(message) : std::string();
-        if (message != nullptr) shPoolFree(instance->pool, message);
+        const bool nullFlag = w[4] != 0;
+        s->itemError = text16::ToUtf8(ItemRefusalText(instance, ItemRefusal(instance->itemRefusal),
+                                                      nullFlag ? nullptr : text, int32_t(w[0] - 1), int(w[3]),
+                                                      GetCurrentColumnObject(instance)));
         break;
     }
     case evSqlPreview:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <iterator>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "data/applied_rows.h"
 #include "data/buffer.h"
 #include "data/changes_blob.h"
+#include "data/current_item.h"
 #include "data/data_services.h"
 #include "data/entry.h"
 #include "data/item_edit.h"
@@ -28,12 +30,14 @@
 #include "host/utf8_source.h"
 #include "objects/blob_io.h"
 #include "objects/blob_objects.h"
+#include "objects/column.h"
 #include "objects/gob.h"
 #include "definition/lorvantine.h"
 #include "objects/ole_gob.h"
 #include "ole/ole_ink_save.h"
 #include "ole/ole_snapshot_file.h"
 #include "platform/shr/hash.h"
+#include "control/edit_windows.h"
 #include "core/instance.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/files.h"
@@ -54,18 +58,32 @@ std::string NoArguments(std::string_view args) {
     return args.empty() ? std::string() : "takes no arguments";
 }
 
-// Enters the text into the item as typed (1-based row); false with
-// s.itemError saying why.
+// Enters the text into the item as typed into the report's window (1-based
+// row): its editor takes no more than its edit limit, and a masked item's
+// editor reads the text through its mask. False with s.itemError saying
+// why.
 bool EnterItemText(EditSession& s, int32_t row, int column, std::string_view text) {
     TableData* table = s.instance->tableData;
     std::u16string value = text16::FromUtf8(text);
     s.itemError.clear();
     table->currentRow = row - 1;
     table->currentColumn = column;
+    const ColumnDefinition* object = GetCurrentColumnObject(s.instance);
+    if (CheckTypedLength(object, value.c_str()) != itemRefusalNone) {
+        s.itemError =
+            text16::ToUtf8(ItemRefusalText(s.instance, itemRefusalEditLimit, value.c_str(), row - 1, column, object));
+        return false;
+    }
+    std::optional<std::u16string> typed = value;
+    if (object != nullptr && (object->editStyle & colStyleMask) == colStyleEditMask &&
+        !TypedEditorValue(s.instance, value, &typed))
+        typed = value;
+    // A null value is entered as the word for it.
+    const std::u16string entered = typed.value_or(u"null!");
     EntryOptions options;
     options.followShare = true;
     int done = RunDataEntry(s.instance, options,
-                            [&](LXInstance* target) { return AcceptTextCore(target, value.c_str()); });
+                            [&](LXInstance* target) { return AcceptTextCore(target, entered.c_str()); });
     if (done == 1) return true;
     if (s.itemError.empty()) s.itemError = "the value was not accepted";
     return false;

@@ -624,6 +624,19 @@ const char16_t* ColumnStyleName(uint32_t editStyle) {
     }
 }
 
+bool EditorLimitsTypedText(uint32_t editStyle) {
+    constexpr uint32_t kInkDisplayOnly = 0x00200000u;
+    constexpr uint32_t kListAllowEdit = 0x40000000u;
+    constexpr uint32_t kReportAllowEdit = 0x80000000u;
+    switch (editStyle & colStyleMask) {
+    case colStyleEdit: return true;
+    case colStyleDdlb: return (editStyle & kListAllowEdit) != 0;
+    case colStyleInkEdit: return (editStyle & kInkDisplayOnly) == 0;
+    case colStyleDdlx: return (editStyle & kReportAllowEdit) != 0;
+    default: return false;
+    }
+}
+
 char16_t* BuildCheckboxCodeTable(SyntaxContext* ctx, const char16_t* text, const char16_t* on,
                                  const char16_t* off, const char16_t* other) {
     std::u16string out;

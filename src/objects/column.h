@@ -133,6 +133,10 @@ char16_t* BuildCheckboxCodeTable(SyntaxContext* ctx, const char16_t* text, const
 bool ReadsBackAsWord(const char16_t* text);
 // The style name of an edit style word ("edit", "ddlb", ...; "?" for none).
 const char16_t* ColumnStyleName(uint32_t editStyle);
+// True when the editor of an edit style word takes typed text and holds it
+// to the column object's limit: an edit, an ink edit that is not display
+// only, a drop-down list or report that allows editing.
+bool EditorLimitsTypedText(uint32_t editStyle);
 
 // Frees the column's settings record with its texts and values and clears
 // the field.
