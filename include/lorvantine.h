@@ -506,13 +506,19 @@ typedef struct lvWebRequest {
 // the new row's number for an insert), -2 nothing to edit, -4 vetoed, -5 a
 // post refused (not signed by the page it names, posted from an older step
 // of its page, or naming rows or columns the page does not have or offer),
-// other negative codes from the report (-1 a save the database refused).
+// other negative codes from the report (-1 a save the database refused);
+// log: null, or a text for the server's log (a database error with the
+// statement that failed, which the page does not show); policy: the
+// answer's Content-Security-Policy (a page's lets its own scripts run and
+// nothing else, and forbids framing it); both freed with the body.
 typedef struct lvWebAnswer {
     int status;
     int result;
     char* body;
     size_t length;
     const char* type;
+    char* log;
+    char* policy;
 } lvWebAnswer;
 // GET /NAME: a new page with rows of its own, or the form that asks for a
 // missing retrieval argument; 503 when no more pages may be kept.

@@ -65,6 +65,10 @@ struct HTMLGenRuntime {
     // band's rows: the next page regenerates its styles.
     int32_t regenerateRequest;
     int32_t reserved;
+    // The last page's controls were written for a current browser (the
+    // choice of an input or a text for a column depends on it); a posted
+    // page is read as it was written.
+    int32_t currentBrowserControls;
 };
 
 struct HTMLGenDefinition {

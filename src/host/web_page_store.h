@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "platform/shr/clock.h"
@@ -50,7 +52,10 @@ public:
             ++mine;
             if (oldest == pages_.end() || Idle(it->second) > Idle(oldest->second)) oldest = it;
         }
-        if (mine >= limits_.perClient && oldest != pages_.end()) pages_.erase(oldest);
+        if (mine >= limits_.perClient && oldest != pages_.end()) {
+            NoteEndedForRoom(oldest->first);
+            pages_.erase(oldest);
+        }
         if (pages_.size() >= limits_.total) return std::string();
         std::string id = NewWebPageId();
         if (id.empty() || pages_.count(id) != 0) return std::string();
@@ -59,6 +64,10 @@ public:
     }
 
     void Remove(const std::string& id) { pages_.erase(id); }
+    // True when the page of the id ended to make room for a newer page of
+    // its client (the last few such ids are remembered), not by its idle
+    // time.
+    bool EndedForRoom(const std::string& id) const { return endedForRoom_.count(id) != 0; }
     size_t Count() const { return pages_.size(); }
     void Clear() { pages_.clear(); }
 
@@ -80,6 +89,17 @@ private:
     };
     static uint32_t Idle(const Entry& e) { return shGetTickCount() - e.used; }
 
+    void NoteEndedForRoom(const std::string& id) {
+        endedForRoom_.insert(id);
+        endedOrder_.push_back(id);
+        while (endedOrder_.size() > limits_.total) {
+            endedForRoom_.erase(endedOrder_.front());
+            endedOrder_.pop_front();
+        }
+    }
+
     WebPageLimits limits_;
     std::map<std::string, Entry> pages_;
+    std::set<std::string> endedForRoom_;
+    std::deque<std::string> endedOrder_;  // the same, oldest first
 };

@@ -139,9 +139,12 @@ std::string WebPageText(const WebPageParts& p) {
         s += Escape(p.message) + "</span> ";
     }
     if (!p.error.empty()) s += "<span class=\"lv-error\">" + Escape(p.error) + "</span> ";
-    s += "Rows " + std::to_string(p.shownRows == 0 ? 0 : p.firstRow + 1) + "-" +
-         std::to_string(p.shownRows == 0 ? 0 : p.firstRow + p.shownRows) + " of " + std::to_string(p.rowCount) +
-         ".</p>\n";
+    if (p.rowCount == 0)
+        s += "No rows.</p>\n";
+    else
+        s += "Rows " + std::to_string(p.shownRows == 0 ? 0 : p.firstRow + 1) + "-" +
+             std::to_string(p.shownRows == 0 ? 0 : p.firstRow + p.shownRows) + " of " + std::to_string(p.rowCount) +
+             ".</p>\n";
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
     s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" + Escape(p.signature) +
          "\" data-originals=\"" + Escape(p.originals) + "\">";

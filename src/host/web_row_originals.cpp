@@ -76,8 +76,10 @@ std::string WebRowOriginals(LXInstance* in, int32_t first, int32_t count) {
     return out;
 }
 
-bool SameRowOriginals(LXInstance* in, const std::vector<WebRowAction>& actions, const std::string& originals,
-                      std::u16string* why) {
+namespace {
+
+// The entries of an originals text: each row's key digest and values digest.
+std::map<std::string, std::string> ReadOriginals(const std::string& originals) {
     std::map<std::string, std::string> shown;
     for (size_t at = 0; at < originals.size();) {
         size_t end = originals.find(' ', at);
@@ -87,6 +89,40 @@ bool SameRowOriginals(LXInstance* in, const std::vector<WebRowAction>& actions, 
         if (colon != std::string::npos) shown[entry.substr(0, colon)] = entry.substr(colon + 1);
         at = end + 1;
     }
+    return shown;
+}
+
+}  // namespace
+
+bool ShownRows(LXInstance* in, const std::vector<WebRowAction>& actions, const std::string& originals, int32_t first,
+               int32_t count, std::u16string* why) {
+    TableData* t = in != nullptr ? in->tableData : nullptr;
+    LXDataBuffer* b = t != nullptr ? GetBuffer(t, bufferPrimary) : nullptr;
+    if (b == nullptr) return true;
+    const std::map<std::string, std::string> shown = ReadOriginals(originals);
+    for (const WebRowAction& a : actions) {
+        if (a.kind != webFillLocated && a.kind != webDeleteByKey) continue;
+        if (!a.keys.empty() && a.keys.front().text) {
+            const int32_t row = FindRowByKeyValues(in, a) - 1;
+            if (row < 0 || RowIsNew(b->Row(row))) continue;  // the strict reading says so
+            if (shown.count(Key(in, bufferPrimary, row)) != 0) continue;
+            *why = u"This page did not show the row with the key " + WebKeyText(in, a) + u": it cannot change it.";
+            return false;
+        }
+        // Without key values a row is named by its place: in a report with
+        // keys that must be a new row (the strict reading says so); in one
+        // without, one of the rows the page showed, or a new one.
+        if (t->keyCount != 0 || a.row < 0 || a.row >= b->rowCount || RowIsNew(b->Row(a.row))) continue;
+        if (a.row >= first && a.row < first + count) continue;
+        *why = u"This page did not show row " + text16::FromUtf8(std::to_string(a.row + 1)) + u": it cannot change it.";
+        return false;
+    }
+    return true;
+}
+
+bool SameRowOriginals(LXInstance* in, const std::vector<WebRowAction>& actions, const std::string& originals,
+                      std::u16string* why) {
+    const std::map<std::string, std::string> shown = ReadOriginals(originals);
     for (const WebRowAction& a : actions) {
         if (a.kind != webFillLocated && a.kind != webDeleteByKey) continue;
         if (a.keys.empty() || !a.keys.front().text) continue;  // a new row

@@ -18,6 +18,13 @@ struct WebRowAction;
 // delete.
 std::string WebRowOriginals(LXInstance* instance, int32_t first, int32_t count);
 
+// True when every saved row the actions change or delete is one the page
+// showed: its key is listed in originals (for a report without keys, its
+// place is among the count rows from first, 0-based); else false with the
+// reason. New rows and rows not found are left to the strict reading.
+bool ShownRows(LXInstance* instance, const std::vector<WebRowAction>& actions, const std::string& originals,
+               int32_t first, int32_t count, std::u16string* why);
+
 // True when every row the actions change or delete (found by key in the
 // rows as they are now) is listed in originals with the same digest; else
 // false with the reason.

@@ -7,10 +7,13 @@
 // refused, one from an older step of its page (the browser's history)
 // changes nothing, and one from a page that ended (idle too long) gets a
 // new page with its typed changes kept, to be posted again. Posted rows are
-// found by their key values and may change only the columns the page offers
-// for editing; saving compares each changed row's original values with the
-// database, so a row another page changed or deleted in between is a
-// conflict and nothing is written.
+// found by their key values; a post may change only rows its page showed and
+// columns it offers for editing, and its values must pass the checks the
+// report's window makes of typed ones, else nothing of it is applied. Saving
+// compares each changed row's original values with the database, so a row
+// another page changed or deleted in between is a conflict and nothing is
+// written; the page shows the database's words without the statement. Each
+// page runs under a content security policy of its own.
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -43,6 +46,7 @@
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "host/web_page_store.h"
+#include "host/web_page_policy.h"
 #include "host/web_page_text.h"
 #include "host/web_row_originals.h"
 #include "host/web_signature.h"
@@ -116,7 +120,9 @@ struct WebPage {
     Pairs args;           // its retrieval arguments
     std::string link;     // its address: the report's, the form and the arguments
     std::string selfLink; // what the report's own form posts to, as last set
-    std::string dbError;  // the last database error the report raised
+    int32_t shownFirst = 0, shownCount = 0;  // the rows the last page showed (0-based)
+    std::string dbError;  // the last database error the report raised, without its statement
+    std::string dbLog;    // the same with its statement, for the server's log
     // The side files of the XHTML form's last page (a folder of the page's
     // own), and their names.
     std::string sideFolder;
@@ -142,6 +148,8 @@ struct Answer {
     int result = INT32_MIN;
     std::string body;
     const char* type = "text/html; charset=utf-8";
+    std::string log;  // for the server's log: a database error with its statement
+    std::string policy = PolicyHeader(WebPagePolicy());  // the answer's content security policy
 };
 
 std::string IdleText(uint32_t ms) {
@@ -151,11 +159,23 @@ std::string IdleText(uint32_t ms) {
     return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
 }
 
+// A database error: the page shows the database's words without the
+// statement that failed (the web user is not shown SQL); the server's log
+// has the whole text.
 LRESULT OnWebEvent(HWND, UINT, WPARAM wParam, LPARAM, LXHostContext* context) {
     auto* page = reinterpret_cast<WebPage*>(context != nullptr ? context->hostData1 : 0);
     if (page == nullptr || uint16_t(wParam >> 16) != evDbError) return 0;
-    auto word = page->instance->eventArgs.words[1];
-    page->dbError = word != 0 ? text16::ToUtf8(reinterpret_cast<const char16_t*>(word)) : std::string();
+    const intptr_t* words = page->instance->eventArgs.words;
+    const std::u16string text = words[1] != 0 ? reinterpret_cast<const char16_t*>(words[1]) : u"";
+    const std::u16string statement = words[2] != 0 ? reinterpret_cast<const char16_t*>(words[2]) : u"";
+    std::u16string shown = text;
+    if (!statement.empty()) {
+        const size_t at = shown.find(statement);
+        if (at != std::u16string::npos) shown.erase(at);
+    }
+    while (!shown.empty() && (shown.back() == u'\r' || shown.back() == u'\n' || shown.back() == u' ')) shown.pop_back();
+    page->dbError = text16::ToUtf8(shown);
+    page->dbLog = text16::ToUtf8(text);
     SetActionCode(page->instance, 1);
     return 0;
 }
@@ -274,7 +294,8 @@ int RetrievePage(WebPage* page) {
 }
 
 // A new page of the report: its own instance, retrieved with the arguments.
-std::unique_ptr<WebPage> MakePage(lvWebReport* report, int form, const Pairs& args, std::string* why) {
+std::unique_ptr<WebPage> MakePage(lvWebReport* report, int form, const Pairs& args, std::string* why,
+                                  std::string* log = nullptr) {
     auto page = std::make_unique<WebPage>();
     page->report = report;
     page->form = form;
@@ -318,6 +339,7 @@ std::unique_ptr<WebPage> MakePage(lvWebReport* report, int form, const Pairs& ar
         }
         if (RetrievePage(page.get()) < 0) {
             *why = page->dbError.empty() ? "the retrieve failed" : page->dbError;
+            if (log != nullptr) *log = page->dbLog;
             return nullptr;
         }
     } else if (LoadStoredRows(in, report->source.data(), report->source.size(), why) < 0) {
@@ -424,7 +446,7 @@ private:
 
 // The page as it is now, as the next step of it; the outcome of the last
 // post in parts. Empty when no page could be made.
-std::string PageText(WebPage* page, WebPageParts parts) {
+std::string PageText(WebPage* page, WebPageParts parts, WebPagePolicy* policy) {
     LXInstance* in = page->instance;
     parts.name = page->report->name;
     parts.editable = page->report->editable;
@@ -462,16 +484,32 @@ std::string PageText(WebPage* page, WebPageParts parts) {
         parts.report = text16::ToUtf8(body);
     }
     ++page->step;
+    page->shownFirst = parts.firstRow;
+    page->shownCount = parts.shownRows;
     parts.originals = WebRowOriginals(in, parts.firstRow, parts.shownRows);
     const std::string signature = PageSignature(page->report->name, page->id, page->step, FormText(page->form),
                                                 parts.control, parts.originals, context);
     if (signature.empty()) return std::string();
     parts.signature = page->id + "." + std::to_string(page->step) + "." + signature;
-    return WebPageText(parts);
+    // The page runs its own scripts only: those it carries get its nonce,
+    // and the handlers of its report (the XHTML form's as its browser makes
+    // them from the page's files) their digests.
+    policy->nonce = NewPolicyNonce();
+    if (policy->nonce.empty()) return std::string();
+    if (page->form == 1 && !page->stylesheet.empty() && !page->data.empty()) {
+        std::string made;
+        if (ApplyXsltFiles(page->sideFolder + "/" + page->stylesheet, page->sideFolder + "/" + page->data, &made))
+            GatherPageHandlers(made, policy);
+    }
+    return MarkPageScripts(WebPageText(parts), policy);
 }
 
 void AnswerPage(WebPage* page, const WebPageParts& parts, Answer* answer) {
-    answer->body = PageText(page, parts);
+    answer->log = page->dbLog;
+    page->dbLog.clear();
+    WebPagePolicy policy;
+    answer->body = PageText(page, parts, &policy);
+    answer->policy = PolicyHeader(policy);
     answer->result = parts.result;
     if (answer->body.empty()) {
         answer->status = 500;
@@ -585,7 +623,7 @@ bool AskForArguments(lvWebReport* report, int form, const Pairs& given, Pairs* a
 // A new page kept for the client, or the answer that none could be made.
 WebPage* NewPage(lvWebReport* report, int form, const Pairs& args, const std::string& client, Answer* answer) {
     std::string why;
-    std::unique_ptr<WebPage> made = MakePage(report, form, args, &why);
+    std::unique_ptr<WebPage> made = MakePage(report, form, args, &why, &answer->log);
     if (made == nullptr) {
         AnswerNotice(report, 500, "The report's rows could not be retrieved: " + why, "/" + report->name, answer);
         return nullptr;
@@ -649,14 +687,19 @@ void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const Po
                      const lvWebRequest& r, Answer* answer) {
     Pairs args;
     if (AskForArguments(report, form, given, &args, answer)) return;
+    // Why it ended: its idle time, or room made for newer pages of its client.
+    const std::string ended =
+        report->pages.EndedForRoom(f.id)
+            ? "This page had ended to make room for newer pages of this report opened from the same address (" +
+                  std::to_string(report->pages.Limits().perClient) + " are kept for each)"
+            : "This page had ended after " + IdleText(report->pages.Limits().idleMs) + " without use";
     WebPage* page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
     if (page == nullptr) return;
-    const std::string idle = IdleText(report->pages.Limits().idleMs);
     WebPageParts parts;
     parts.outcome = "expired";
     const std::u16string action = text16::FromUtf8(f.action);
     if (FindWebKeyword(action) == webRetrieve) {
-        parts.message = "This page had ended after " + idle + " without use; it was made again from the database.";
+        parts.message = ended + "; it was made again from the database.";
         AnswerPage(page, parts, answer);
         return;
     }
@@ -670,8 +713,8 @@ void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const Po
                             ? ApplyWebActionRules(page->instance, u"", context.c_str(), &rules)
                             : -5;
     if (applied == 0) {
-        parts.message = "This page had ended after " + idle +
-                        " without use, so it was made again from the database with your changes kept. Nothing "
+        parts.message = ended +
+                        ", so it was made again from the database with your changes kept. Nothing "
                         "was posted: press " +
                         ActionName(action) + " again to post them.";
     } else {
@@ -681,8 +724,7 @@ void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const Po
         page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
         if (page == nullptr) return;
         parts.outcome = "expired-refused";
-        parts.message = "This page had ended after " + idle +
-                        " without use, and its changes could not be kept: " + text16::ToUtf8(rules.refusal) +
+        parts.message = ended + ", and its changes could not be kept: " + text16::ToUtf8(rules.refusal) +
                         " It was made again from the database.";
     }
     AnswerPage(page, parts, answer);
@@ -744,6 +786,11 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
         result = RetrievePage(page);
         if (HTMLGenRuntime* rt = page->instance->htmlGen != nullptr ? page->instance->htmlGen->runtime : nullptr)
             rt->firstRow = 0;
+    } else if (!ShownRows(page->instance, parsed.clientActions, f.originals, page->shownFirst, page->shownCount,
+                          &rules.refusal)) {
+        // A row the page never showed: nothing of the post is applied.
+        rules.refusal += u" Nothing was changed.";
+        result = -5;
     } else {
         result = ApplyWebActionRules(page->instance, action.c_str(), posted.c_str(), &rules);
     }
@@ -864,6 +911,13 @@ void Take(Answer&& answer, lvWebAnswer* out) {
     out->status = answer.status;
     out->result = answer.result;
     out->type = answer.type;
+    out->log = nullptr;
+    out->policy = static_cast<char*>(std::malloc(answer.policy.size() + 1));
+    if (out->policy != nullptr) std::memcpy(out->policy, answer.policy.c_str(), answer.policy.size() + 1);
+    if (!answer.log.empty()) {
+        out->log = static_cast<char*>(std::malloc(answer.log.size() + 1));
+        if (out->log != nullptr) std::memcpy(out->log, answer.log.c_str(), answer.log.size() + 1);
+    }
     out->length = answer.body.size();
     out->body = static_cast<char*>(std::malloc(answer.body.size() + 1));
     if (out->body == nullptr) {
@@ -878,7 +932,7 @@ void Take(Answer&& answer, lvWebAnswer* out) {
 template <typename F>
 int Answered(lvWebReport* report, lvWebAnswer* out, F&& make) {
     if (out == nullptr) return -1;
-    *out = lvWebAnswer{500, INT32_MIN, nullptr, 0, "text/plain; charset=utf-8"};
+    *out = lvWebAnswer{500, INT32_MIN, nullptr, 0, "text/plain; charset=utf-8", nullptr, nullptr};
     if (!IsOpen(report)) return -1;
     try {
         Answer answer;
@@ -948,7 +1002,11 @@ extern "C" int lvWebFile(lvWebReport* report, const char* path, lvWebAnswer* ans
 extern "C" void lvWebAnswerFree(lvWebAnswer* answer) {
     if (answer == nullptr) return;
     std::free(answer->body);
+    std::free(answer->log);
+    std::free(answer->policy);
     answer->body = nullptr;
+    answer->log = nullptr;
+    answer->policy = nullptr;
     answer->length = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/instance.h"
 #include "definition/web_settings.h"
+#include "web/html_control_choice.h"
 #include "web/page_writers.h"
 #include "web/web_eval.h"
 #include "web/web_names.h"
@@ -40,6 +41,7 @@ LXHTMLGenArgs::LXHTMLGenArgs(LXInstance* in) {
     useStyleSheet = s.useStyleSheet;
     generateJavaScript = s.generateJavaScript;
     if (htmlLX != 0 && generateJavaScript == 0) inputForm = 0;
+    if (state != nullptr) state->currentBrowserControls = IsCurrentBrowser(browser, javaScript40) ? 1 : 0;
 
     factory_ = GetHtmlWriterFactory();
     if (factory_ != nullptr) {

@@ -85,6 +85,14 @@ void ExpandTemplateBody(View body, SH_TEMPLATE_ARGS* args, std::u16string* out) 
     bool inlineFalse = false; // inside a false "#if" part
     size_t i = 0;
     while (i < body.size()) {
+        if (body[i] != u'#' && body[i] != u'$') {
+            // Plain text up to the next directive or variable.
+            size_t next = i + 1;
+            while (next < body.size() && body[next] != u'#' && body[next] != u'$') ++next;
+            if (!blockFalse && !inlineFalse) out->append(body.substr(i, next - i));
+            i = next;
+            continue;
+        }
         View rest = body.substr(i);
         if (rest.starts_with(u"#ifdef ")) {
             size_t p = i + 7, start = p;
@@ -123,14 +131,6 @@ void ExpandTemplateBody(View body, SH_TEMPLATE_ARGS* args, std::u16string* out) 
                 }
             }
             i += 2;
-            continue;
-        }
-        if (body[i] != u'#' && body[i] != u'$') {
-            // Plain text up to the next directive or variable.
-            size_t next = body.find_first_of(u"#$", i);
-            if (next == View::npos) next = body.size();
-            if (keep) out->append(body.substr(i, next - i));
-            i = next;
             continue;
         }
         if (keep) *out += body[i];

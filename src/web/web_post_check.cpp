@@ -1,7 +1,15 @@
 #include "web/web_post_check.h"
 
+#include <memory>
+
 #include "core/instance.h"
 #include "data/buffer.h"
+#include "data/eval_source.h"
+#include "data/item_edit.h"
+#include "data/item_store.h"
+#include "data/items.h"
+#include "data/row_insert.h"
+#include "data/row_moves.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
@@ -43,8 +51,9 @@ bool ObjectOffers(LXInstance* in, ColumnDefinition* c, int32_t row) {
     facts.inputForm = true;
     facts.editStyle = c->editStyle;
     facts.picture = (c->columnFlags & colFlagBitmapName) != 0;
-    // Pages are posted by current browsers.
-    facts.currentBrowser = true;
+    // As the page's controls were written.
+    auto* gen = static_cast<HTMLGenDefinition*>(EnsureWebSettingsRecord(in, webHTMLGen));
+    facts.currentBrowser = gen != nullptr && gen->runtime != nullptr && gen->runtime->currentBrowserControls != 0;
     facts.outsideTabOrder = c->tabSequence == colNoTabStop;
     facts.displayOnly = ColumnDisplayOnly(c->editStyle, protect, facts.outsideTabOrder, true);
     facts.linkOrMarkup = (c->htmlLink != nullptr && c->htmlLink->link != nullptr) || c->htmlValueIsHtml != nullptr;
@@ -60,13 +69,13 @@ bool ObjectOffers(LXInstance* in, ColumnDefinition* c, int32_t row) {
     }
 }
 
-bool BandOffers(LXInstance* in, const BandDefinition* band, int column, int32_t row) {
+const ColumnDefinition* BandOffers(LXInstance* in, const BandDefinition* band, int column, int32_t row) {
     for (GobDefinition* g = band != nullptr ? band->firstGob : nullptr; g != nullptr; g = g->next) {
         if ((g->kind & 0xFF) != gobColumn) continue;
         auto* c = static_cast<ColumnDefinition*>(g);
-        if (c->column == column && ObjectOffers(in, c, row)) return true;
+        if (c->column == column && ObjectOffers(in, c, row)) return c;
     }
-    return false;
+    return nullptr;
 }
 
 std::u16string ColumnName(LXInstance* in, int column) {
@@ -141,16 +150,84 @@ private:
     }
 
     bool Values(const WebRowAction& a, int32_t row, bool client) {
+        std::vector<const ColumnDefinition*> objects;
+        TableData* t = in_->tableData;
+        LXDataBuffer* b = GetBuffer(t, bufferPrimary);
+        const bool existing = row >= 0 && b != nullptr && row < b->rowCount && !RowIsNew(b->Row(row));
         for (const WebValueItem& v : a.values) {
             const int type = ColumnTypeOf(in_, v.column);
             if (type < 0) return Refuse(u"The post names a column the report does not have.");
-            if (client && !WebColumnOffered(in_, v.column, row))
+            const ColumnDefinition* object = client ? WebOfferedObject(in_, v.column, row) : nullptr;
+            if (client && object == nullptr)
                 return Refuse(u"The page does not offer the column " + ColumnName(in_, v.column) + u" for editing.");
+            // A saved row's key can change only where the report updates it.
+            const uint16_t flags = t->columns[v.column].flags;
+            if (client && existing && (flags & colFlagKey) != 0 && (flags & colFlagUpdate) == 0)
+                return Refuse(u"The report does not update the key column " + ColumnName(in_, v.column) +
+                              u": a saved row keeps its key.");
+            // A client's values are read in Checked, as the window reads them.
             WebTypedValue value;
-            if (v.text && ConvertWebText(type, *v.text, true, &value) < 0)
+            if (!client && v.text && ConvertWebText(type, *v.text, true, &value) < 0)
                 return Refuse(u"'" + *v.text + u"' is not a value of the column " + ColumnName(in_, v.column) + u".");
+            objects.push_back(object);
         }
-        return true;
+        return !client || Checked(a, row, objects);
+    }
+
+    // The values of a row the page posts, each checked as the report's window
+    // checks a typed one, with the row as the post would leave it (a new row
+    // is tried at the end of the rows and taken out again).
+    bool Checked(const WebRowAction& a, int32_t row, const std::vector<const ColumnDefinition*>& objects) {
+        int32_t at = row;
+        if (at < 0 && !a.values.empty()) {
+            at = AppendInitialRow(in_, bufferPrimary);
+            if (at < 0) return Refuse(u"The post's new row could not be tried: memory ran short.");
+        }
+        struct Held {
+            const void* value = nullptr;
+            void* owned = nullptr;
+            WebTypedValue web;
+            ItemRefusal refusal = itemRefusalNone;
+        };
+        std::vector<Held> held(a.values.size());
+        std::vector<std::unique_ptr<CandidateItemScope>> candidates;
+        LXDataBuffer* b = GetBuffer(in_->tableData, bufferPrimary);
+        std::u16string why;
+        for (size_t i = 0; i < a.values.size(); ++i) {
+            const WebValueItem& v = a.values[i];
+            Held& h = held[i];
+            if (v.text) {
+                const int type = ColumnTypeOf(in_, v.column);
+                const char16_t* text = v.text->c_str();
+                if (ConvertWebText(type, *v.text, true, &h.web) < 0) {
+                    h.refusal = itemRefusalType;
+                } else if (type == itemString || type == itemTimestamp) {
+                    h.value = text;
+                } else if (type == itemDateTime || type == itemDate || type == itemTime) {
+                    h.value = h.web.Data();
+                } else if (NewItemFromText(in_, v.column, text, &h.owned) == 0 && h.owned != nullptr) {
+                    h.value = h.owned;
+                } else {
+                    h.refusal = itemRefusalType;
+                }
+            }
+            candidates.push_back(std::make_unique<CandidateItemScope>(b->rows[at], v.column, h.value));
+        }
+        for (size_t i = 0; i < a.values.size() && why.empty(); ++i) {
+            const WebValueItem& v = a.values[i];
+            const char16_t* text = v.text ? v.text->c_str() : nullptr;
+            ItemRefusal refusal = CheckTypedLength(objects[i], text);
+            if (refusal == itemRefusalNone) refusal = held[i].refusal;
+            if (refusal == itemRefusalNone) refusal = CheckItemValue(in_, text, held[i].value, at, v.column, objects[i]);
+            if (refusal != itemRefusalNone) why = ItemRefusalText(in_, refusal, text, at, v.column, objects[i]);
+        }
+        while (!candidates.empty()) candidates.pop_back();  // innermost first
+        for (Held& h : held) FreeItemValue(in_, h.owned);
+        if (row < 0 && at >= 0) DiscardRowRange(in_, at + 1, at + 1, bufferPrimary);
+        if (why.empty()) return true;
+        const bool keyed = !a.keys.empty() && a.keys.front().text;
+        return Refuse((keyed ? u"The row with the key " + WebKeyText(in_, a) : std::u16string(u"The new row")) +
+                      u": " + why);
     }
 
     bool Refuse(const std::u16string& why) {
@@ -176,17 +253,22 @@ std::u16string WebKeyText(LXInstance* in, const WebRowAction& a) {
     return s;
 }
 
-bool WebColumnOffered(LXInstance* in, int column, int32_t row) {
+const ColumnDefinition* WebOfferedObject(LXInstance* in, int column, int32_t row) {
     TableData* table = in != nullptr ? in->tableData : nullptr;
-    if (table == nullptr || column < 1 || column >= table->slotCount || !PageEditsRows(in)) return false;
-    for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next)
-        if (BandOffers(in, b, column, row)) return true;
+    if (table == nullptr || column < 1 || column >= table->slotCount || !PageEditsRows(in)) return nullptr;
+    // The detail band's object first: the one a row's value is typed into.
     for (const BandDefinition* b : {in->detailBand, in->footerBand, in->summaryBand})
-        if (BandOffers(in, b, column, row)) return true;
-    for (const GroupDefinition* g = in->groups; g != nullptr; g = g->next)
-        if (BandOffers(in, g->header, column, row) || BandOffers(in, g->trailer, column, row)) return true;
-    return false;
+        if (const ColumnDefinition* c = BandOffers(in, b, column, row)) return c;
+    for (const BandDefinition* b = in->headerBands; b != nullptr; b = b->next)
+        if (const ColumnDefinition* c = BandOffers(in, b, column, row)) return c;
+    for (const GroupDefinition* g = in->groups; g != nullptr; g = g->next) {
+        if (const ColumnDefinition* c = BandOffers(in, g->header, column, row)) return c;
+        if (const ColumnDefinition* c = BandOffers(in, g->trailer, column, row)) return c;
+    }
+    return nullptr;
 }
+
+bool WebColumnOffered(LXInstance* in, int column, int32_t row) { return WebOfferedObject(in, column, row) != nullptr; }
 
 bool CheckPostedRows(LXInstance* in, const std::vector<WebRowAction>* server, const std::vector<WebRowAction>& client,
                      std::u16string* why) {

@@ -12,6 +12,7 @@
 #include "paint/report_geometry.h"
 #include "platform/shr/clock.h"
 #include "platform/shr/text16.h"
+#include "web/html_control_choice.h"
 #include "web/page_writers.h"
 #include "web/web_eval.h"
 #include "web/xhtml_run.h"
@@ -56,6 +57,7 @@ LXXHTMLGenArgs::LXXHTMLGenArgs(LXInstance* in, const XhtmlRunRequest& request)
         userAgent = Keep(XhtmlUserAgent(in->parentInstance));
     browser = SniffBrowser(userAgent != nullptr ? userAgent : u"");
     transforms = XhtmlBrowserTransforms(browser);
+    if (state != nullptr) state->currentBrowserControls = IsCurrentBrowser(browser, javaScript40) ? 1 : 0;
 
     ReadBases(in, request);
 

@@ -244,7 +244,7 @@ TEST(WebSession, PostedRowsAndColumnsMustBeThePages) {
         {"((ModifyRow 0 ((1 0 '999')) ((2 0 'lost'))))", "No row has the key id = 999 any more"},
         {"((ModifyRow 0 ((1 0 '1')) ((1 0 '7'))))", "does not offer the column id"},
         {"((ModifyRow 0 ((1 0 '1')) ((4 0 'k'))))", "does not offer the column code"},
-        {"((ModifyRow 0 ((1 0 '1')) ((3 0 'ten'))))", "is not a value of the column qty"},
+        {"((ModifyRow 0 ((1 0 '1')) ((3 0 'ten'))))", "is not a whole number from -2147483648 to 2147483647, as the column qty takes"},
         {"((ModifyRow 0 ((1 1)) ((2 0 'new?'))))", "names a new row the page does not have"},
         {"((ModifyRow 0 ((1 0 '1')) ((2 0 'kept?')))(ModifyRow 1 ((1 0 '5')) ((2 0 'gone'))))", "key id = 5"},
     };

@@ -7,14 +7,16 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 
-// Starts the browser; onEvent receives every event message. send() answers
-// a promise of the command's result; close() ends the browser and removes
-// its profile.
-function launch(onEvent) {
+// Starts the browser (extraArgs: more switches, such as
+// --host-resolver-rules); onEvent receives every event message. send()
+// answers a promise of the command's result; close() ends the browser and
+// removes its profile.
+function launch(onEvent, extraArgs) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lv-chromium-'));
   const binary = fs.existsSync('/usr/bin/chromium-headless-shell') ? '/usr/bin/chromium-headless-shell' : 'chromium';
   const chrome = spawn(binary, ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
-                                '--remote-debugging-pipe', `--user-data-dir=${profile}`, 'about:blank'],
+                                '--remote-debugging-pipe', `--user-data-dir=${profile}`, ...(extraArgs || []),
+                                'about:blank'],
                        { stdio: ['ignore', 'ignore', 'ignore', 'pipe', 'pipe'], detached: true });
   const toChrome = chrome.stdio[3];
   const fromChrome = chrome.stdio[4];

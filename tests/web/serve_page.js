@@ -3,7 +3,8 @@
 // used as a person would: the mouse clicks into a row's edit control, the
 // keyboard types the value and tabs on, and the page's own script keeps the
 // change and posts it with the action of the button pressed. Message boxes
-// a page opens are recorded and closed.
+// a page opens are recorded and closed; script errors and what the page's
+// content security policy refused are recorded as its errors.
 'use strict';
 const { spawn } = require('child_process');
 const { launch } = require('./devtools');
@@ -73,6 +74,8 @@ class Page {
     } else if (m.method === 'Runtime.exceptionThrown') {
       const d = m.params.exceptionDetails;
       this.errors.push((d.exception && d.exception.description) || d.text);
+    } else if (m.method === 'Log.entryAdded' && /Content Security Policy/.test(m.params.entry.text)) {
+      this.errors.push('refused by the policy: ' + m.params.entry.text);
     } else if (m.method === 'Page.javascriptDialogOpening') {
       this.dialogs.push(m.params.message);
       this.send('Page.handleJavaScriptDialog', { accept: true });
@@ -169,13 +172,13 @@ class Page {
   }
 }
 
-// A browser whose pages are driven apart.
-async function openBrowser() {
+// A browser whose pages are driven apart (extraArgs: more switches).
+async function openBrowser(extraArgs) {
   const pages = new Map();
   const browser = launch(m => {
     const page = pages.get(m.sessionId);
     if (page) page.event(m);
-  });
+  }, extraArgs);
   return {
     process: browser.process,
     async newPage() {
@@ -185,6 +188,7 @@ async function openBrowser() {
       pages.set(sessionId, page);
       await page.send('Runtime.enable');
       await page.send('Page.enable');
+      await page.send('Log.enable');
       return page;
     },
     close() { browser.close(); },
