@@ -1,8 +1,13 @@
 // Connection limits of "lorvantine serve", probed as misbehaving and busy
 // clients would: 40 slow clients that send a header line every 5 seconds
-// neither keep other clients out nor stay longer than the header time; 200
-// GETs at once are all answered; a client address with too many
-// connections open is answered 503 while another address is served. The
+// neither keep other clients out nor stay longer than the header time; 70
+// clients that send a post's header and then its body a byte a second hold
+// none of the server's connections (a GET from their address and from
+// another is answered at once) and are answered 408 once the request's
+// deadline passed; 200 GETs at once are all answered; a client address with
+// too many connections open is answered 503 while another address is
+// served. Connections are kept open between requests (HTTP/1.1) and closed
+// once idle, or when the next request does not arrive in time. The
 // server's "listening on" line is read from a file while it runs.
 // Usage: node serve_probe.js CLI EXAMPLES DATABASE READER WORK (the
 // example employee list is served; READER is not used)
@@ -98,6 +103,70 @@ async function slowClients(port) {
   console.log('40 slow clients: others served, each answered 408');
 }
 
+async function slowBodies(port) {
+  const slow = [];
+  for (let i = 0; i < 70; ++i) slow.push(await connect(port, '127.0.0.1'));
+  for (const c of slow)
+    c.socket.write(`POST /${name} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
+                   'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n');
+  const timer = setInterval(() => {
+    for (const c of slow) if (c.closedAt === null) c.socket.write('a');
+  }, 1000);
+  await sleep(1500);
+  for (const local of ['127.0.0.1', '127.0.0.2']) {
+    const r = await get(port, local);
+    check('a GET from ' + local + ' beside 70 slow bodies', r.status === 200 && r.ms < 2000, r);
+  }
+  for (let i = 0; i < 150 && slow.some(c => c.closedAt === null); ++i) await sleep(100);
+  clearInterval(timer);
+  for (const c of slow) {
+    check('a slow body is answered 408', /^HTTP\/1\.1 408 /.test(c.received), c.received);
+    check('once the request\'s deadline passed', c.closedAt - c.openedAt < 12500, c.closedAt - c.openedAt);
+  }
+  console.log('70 slow bodies: others served at once, each answered 408');
+}
+
+// Requests one after another over one kept connection.
+async function keptConnections(port) {
+  const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
+  const used = new Set();
+  for (let i = 0; i < 5; ++i) {
+    const r = await new Promise((resolve, reject) => {
+      const req = http.get({ host: '127.0.0.1', port, path: '/', agent }, res => {
+        used.add(res.socket);
+        res.resume();
+        res.on('end', () => resolve({ status: res.statusCode, connection: res.headers.connection }));
+      });
+      req.on('error', reject);
+    });
+    check('a request over a kept connection', r.status === 200 && r.connection !== 'close', r);
+  }
+  check('five requests over one connection', used.size === 1, used.size);
+  const socket = [...used][0];
+  const idleAt = Date.now();
+  await new Promise(resolve => {
+    if (socket.destroyed) resolve();
+    socket.once('close', resolve);
+    setTimeout(resolve, 9000);
+  });
+  check('the idle connection is closed', socket.destroyed, Date.now() - idleAt);
+  check('after a few seconds', Date.now() - idleAt > 3000 && Date.now() - idleAt < 8000, Date.now() - idleAt);
+  agent.destroy();
+  // The next request on a kept connection comes slowly: closed in time.
+  const c = await connect(port, '127.0.0.1');
+  c.socket.write(`GET / HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n\r\n`);
+  for (let i = 0; i < 50 && !/<\/html>/.test(c.received); ++i) await sleep(100);
+  check('the first request is answered', /^HTTP\/1\.1 200 /.test(c.received), c.received.slice(0, 200));
+  const answeredAt = Date.now();
+  c.socket.write(`GET / HTTP/1.1\r\n`);
+  const timer = setInterval(() => { if (c.closedAt === null) c.socket.write('X-Slow: line\r\n'); }, 1000);
+  for (let i = 0; i < 120 && c.closedAt === null; ++i) await sleep(100);
+  clearInterval(timer);
+  check('a slow next request ends the connection', c.closedAt !== null && c.closedAt - answeredAt < 8000,
+        c.closedAt && c.closedAt - answeredAt);
+  console.log('kept connections: five requests over one, closed when idle or slow');
+}
+
 // The list of reports, so that the time goes to the connections (a page of
 // a report is made afresh for every GET).
 async function manyGets(port) {
@@ -126,9 +195,11 @@ async function oneAddressTooMany(port) {
 }
 
 async function main() {
-  const timer = setTimeout(() => fail('timed out'), 120000);
+  const timer = setTimeout(() => fail('timed out'), 180000);
   const port = await start();
   await slowClients(port);
+  await slowBodies(port);
+  await keptConnections(port);
   await manyGets(port);
   await sleep(500);
   await oneAddressTooMany(port);

@@ -14,8 +14,8 @@ namespace lvcli {
 #define LV_MHD_ENTRIES(X)                                                                                   \
     X(MHD_add_connection) X(MHD_add_response_header) X(MHD_create_post_processor)                          \
     X(MHD_create_response_from_buffer) X(MHD_destroy_post_processor) X(MHD_destroy_response)               \
-    X(MHD_get_connection_info) X(MHD_get_connection_values) X(MHD_post_process) X(MHD_queue_response)      \
-    X(MHD_start_daemon) X(MHD_stop_daemon)
+    X(MHD_get_connection_info) X(MHD_get_connection_values_n) X(MHD_lookup_connection_value)               \
+    X(MHD_post_process) X(MHD_queue_response) X(MHD_start_daemon) X(MHD_stop_daemon)
 
 struct MhdEntries {
 #define LV_MHD_MEMBER(name) decltype(&::name) name##_ = nullptr;
@@ -37,7 +37,8 @@ bool LoadHttpLibrary(std::string* why);
 #define MHD_destroy_post_processor lvcli::gMhd.MHD_destroy_post_processor_
 #define MHD_destroy_response lvcli::gMhd.MHD_destroy_response_
 #define MHD_get_connection_info lvcli::gMhd.MHD_get_connection_info_
-#define MHD_get_connection_values lvcli::gMhd.MHD_get_connection_values_
+#define MHD_get_connection_values_n lvcli::gMhd.MHD_get_connection_values_n_
+#define MHD_lookup_connection_value lvcli::gMhd.MHD_lookup_connection_value_
 #define MHD_post_process lvcli::gMhd.MHD_post_process_
 #define MHD_queue_response lvcli::gMhd.MHD_queue_response_
 #define MHD_start_daemon lvcli::gMhd.MHD_start_daemon_

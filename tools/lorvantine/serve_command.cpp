@@ -33,7 +33,9 @@
 #include "db_option.h"
 #include "lorvantine.h"
 #include "mhd_library.h"
+#include "platform/shr/text16.h"
 #include "serve_gate.h"
+#include "serve_hosts.h"
 #include "source_file.h"
 
 namespace lvcli {
@@ -41,16 +43,19 @@ namespace lvcli {
 namespace {
 
 constexpr size_t kMaxBody = 4u << 20;  // bytes of one posted form
-// Idle seconds while a request's body or its answer moves.
+// Idle seconds while an answer moves (the door bounds the requests).
 constexpr unsigned kTimeoutSeconds = 30;
 
 struct Server {
     std::map<std::string, lvWebReport*> reports;  // by page name
     std::mutex lock;                               // one report call at a time
+    ServeHosts* hosts = nullptr;                   // the sites answered
+    ServeGate* gate = nullptr;                     // the door, which watches the connections
 };
 
 // What one request gathers while its body arrives.
 struct Request {
+    Server* server = nullptr;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     MHD_PostProcessor* post = nullptr;
     std::vector<std::string> names, values;
@@ -72,15 +77,30 @@ MHD_Result OnField(void* cls, MHD_ValueKind, const char* key, const char*, const
     return MHD_YES;
 }
 
+int ConnectionFd(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    return info != nullptr ? info->connect_fd : -1;
+}
+
+// keep: the connection may take another request (HTTP/1.1 keep-alive), as
+// far as the door lets it.
 MHD_Result Reply(MHD_Connection* connection, Request* request, const char* method, const char* url, unsigned status,
-                  const std::string& body, const char* type) {
+                  const std::string& body, const char* type, const char* allow = nullptr, bool keep = true,
+                  const char* policy = nullptr) {
+    // What runs nothing and may be framed nowhere.
+    static const char kNoPolicy[] = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                                    "base-uri 'none'; frame-ancestors 'none'";
+    Server* server = request->server;
     MHD_Response* response =
         MHD_create_response_from_buffer(body.size(), const_cast<char*>(body.data()), MHD_RESPMEM_MUST_COPY);
     MHD_add_response_header(response, "Content-Type", type);
+    MHD_add_response_header(response, "Content-Security-Policy", policy != nullptr ? policy : kNoPolicy);
+    MHD_add_response_header(response, "X-Frame-Options", "DENY");
+    if (allow != nullptr) MHD_add_response_header(response, "Allow", allow);
     MHD_add_response_header(response, "Cache-Control", "no-store");
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-    // One request per connection: every request's header passes the door.
-    MHD_add_response_header(response, "Connection", "close");
+    if (!keep || !server->gate->KeepAfterAnswer(ConnectionFd(connection)))
+        MHD_add_response_header(response, "Connection", "close");
     const MHD_Result queued = MHD_queue_response(connection, status, response);
     MHD_destroy_response(response);
     const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
@@ -101,15 +121,26 @@ std::string Index(Server* server) {
     return s + "</ul></body></html>\n";
 }
 
+// Text of the client as UTF-8 the reports can take: bytes that are not
+// UTF-8, and NUL characters, become U+FFFD (so a value with them reads as
+// no value of its type and is refused as such, never cut short).
+std::string Utf8Text(std::string_view bytes) {
+    std::u16string text = text16::FromUtf8(bytes);
+    for (char16_t& c : text)
+        if (c == 0) c = 0xFFFD;
+    return text16::ToUtf8(text);
+}
+
 // Names and values of an address's arguments, decoded.
 struct Values {
     std::vector<std::string> names, values;
 };
 
-MHD_Result OnQueryValue(void* cls, MHD_ValueKind, const char* key, const char* value) {
+MHD_Result OnQueryValue(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                        size_t valueSize) {
     auto* v = static_cast<Values*>(cls);
-    v->names.emplace_back(key != nullptr ? key : "");
-    v->values.emplace_back(value != nullptr ? value : "");
+    v->names.push_back(Utf8Text(std::string_view(key != nullptr ? key : "", key != nullptr ? keySize : 0)));
+    v->values.push_back(Utf8Text(std::string_view(value != nullptr ? value : "", value != nullptr ? valueSize : 0)));
     return MHD_YES;
 }
 
@@ -123,23 +154,47 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     auto* server = static_cast<Server*>(cls);
     auto* request = static_cast<Request*>(*state);
     const bool post = std::strcmp(method, "POST") == 0;
+    static const char kText[] = "text/plain; charset=utf-8";
     if (request == nullptr) {
+        // The request's header has arrived: its site is checked before its
+        // body is read.
         request = new Request;
+        request->server = server;
         *state = request;
+        const int fd = ConnectionFd(connection);
+        server->gate->RequestBegun(fd);
+        if (server->gate->Expired(fd)) return MHD_NO;
+        const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+        if (host == nullptr || !server->hosts->Answers(host)) {
+            const std::string name = host != nullptr ? ServeHosts::HostOf(host) : std::string();
+            return Reply(connection, request, method, url, MHD_HTTP_FORBIDDEN,
+                         "this server does not answer for the host '" + (name.empty() ? "?" : name) +
+                             "' (serve --allow-host NAME allows a name)\n",
+                         kText, nullptr, false);
+        }
+        if (post && !ServeHosts::SameOrigin(
+                        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_ORIGIN),
+                        MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_REFERER), host))
+            return Reply(connection, request, method, url, MHD_HTTP_FORBIDDEN,
+                         "a post from a page of another site is refused\n", kText, nullptr, false);
         if (post) request->post = MHD_create_post_processor(connection, 64 * 1024, OnField, request);
         return MHD_YES;
     }
-    if (post && *uploadSize != 0) {
+    if (*uploadSize != 0) {
+        // Only a post's form is read; another method's body is passed over.
         request->bytes += *uploadSize;
         if (request->bytes > kMaxBody) request->tooLarge = true;
-        if (!request->tooLarge && request->post != nullptr) MHD_post_process(request->post, upload, *uploadSize);
+        if (post && !request->tooLarge && request->post != nullptr)
+            MHD_post_process(request->post, upload, *uploadSize);
         *uploadSize = 0;
         return MHD_YES;
     }
+    // The whole request has arrived: answered unless its deadline passed.
+    if (!server->gate->RequestRead(ConnectionFd(connection))) return MHD_NO;
     static const char kHtml[] = "text/html; charset=utf-8";
-    static const char kText[] = "text/plain; charset=utf-8";
     if (!post && std::strcmp(method, "GET") != 0)
-        return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or POST\n", kText);
+        return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or POST\n", kText,
+                     "GET, POST");
     if (request->tooLarge)
         return Reply(connection, request, method, url, 413, "the form is too large\n", kText);
     if (std::strcmp(url, "/") == 0 && !post) return Reply(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
@@ -154,7 +209,8 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     lvWebReport* report = found->second;
     lvWebAnswer answer{};
     if (slash != nullptr) {
-        if (post) return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only\n", kText);
+        if (post)
+            return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only\n", kText, "GET");
         std::lock_guard<std::mutex> hold(server->lock);
         lvWebFile(report, slash + 1, &answer);
     } else {
@@ -162,7 +218,9 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
             return Reply(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n",
                          kText);
         Values query;
-        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, OnQueryValue, &query);
+        MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, OnQueryValue, &query);
+        for (std::string& name : request->names) name = Utf8Text(name);
+        for (std::string& value : request->values) value = Utf8Text(value);
         const ArgPointers q = PointersOf(query.names, query.values);
         const ArgPointers fields = PointersOf(request->names, request->values);
         const std::string client = ClientAddress(connection);
@@ -177,13 +235,26 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     const std::string body(answer.body != nullptr ? answer.body : "", answer.length);
     const std::string type = answer.type != nullptr ? answer.type : kText;
     const unsigned status = unsigned(answer.status);
+    const std::string log = answer.log != nullptr ? answer.log : "";
+    const std::string policy = answer.policy != nullptr ? answer.policy : "";
     lvWebAnswerFree(&answer);
-    return Reply(connection, request, method, url, status, body, type.c_str());
+    const MHD_Result queued = Reply(connection, request, method, url, status, body, type.c_str(), nullptr, true,
+                                    policy.empty() ? nullptr : policy.c_str());
+    if (!log.empty()) {
+        // The database's whole error, with its statement, on one line.
+        std::string line;
+        for (char c : log) line.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
+        std::fprintf(stderr, "  database: %s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    return queued;
 }
 
-void OnCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+void OnCompleted(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
     delete static_cast<Request*>(*state);
     *state = nullptr;
+    // The connection waits for its next request (or closes).
+    static_cast<Server*>(cls)->gate->Answered(ConnectionFd(connection));
 }
 
 // The server's connections as they open and close: the door counts them.
@@ -225,7 +296,7 @@ int RunServe(std::span<char*> args) {
     std::vector<const char*> files;
     const char* database = nullptr;
     std::string listen = "127.0.0.1:8080";
-    std::vector<std::string> argNames, argValues;
+    std::vector<std::string> argNames, argValues, allowedHosts;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string a = args[i];
         const int taken = TakeDbOrArgOption("serve", args, &i, &database, &argNames, &argValues);
@@ -233,6 +304,8 @@ int RunServe(std::span<char*> args) {
         if (taken > 0) continue;
         if (a == "--listen" && i + 1 < args.size()) {
             listen = args[++i];
+        } else if (a == "--allow-host" && i + 1 < args.size()) {
+            allowedHosts.emplace_back(args[++i]);
         } else if (!a.starts_with("--")) {
             files.push_back(args[i]);
         } else {
@@ -242,11 +315,21 @@ int RunServe(std::span<char*> args) {
     }
     sockaddr_in address{};
     if (files.empty() || !ParseListen(listen, &address)) {
-        std::fprintf(stderr, "lorvantine serve: expects REPORT... [--db %s] [--arg NAME=VALUE]... [--listen ADDR:PORT]\n",
+        std::fprintf(stderr,
+                     "lorvantine serve: expects REPORT... [--db %s] [--arg NAME=VALUE]... [--listen ADDR:PORT]"
+                     " [--allow-host NAME]...\n",
                      kDbSynopsis);
         return kExitUsage;
     }
+    ServeHosts hosts(listen.substr(0, listen.rfind(':')));
+    for (const std::string& name : allowedHosts) {
+        if (!hosts.Allow(name)) {
+            std::fprintf(stderr, "lorvantine serve: --allow-host '%s' is not a host name\n", name.c_str());
+            return kExitUsage;
+        }
+    }
     Server server;
+    server.hosts = &hosts;
     struct Closer {
         Server* s;
         ~Closer() {
@@ -303,7 +386,8 @@ int RunServe(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine serve: the HTTP library cannot be loaded: %s\n", why.c_str());
         return kExitRefused;
     }
-    const GateLimits limits;
+    GateLimits limits;
+    limits.bodyBytes = kMaxBody;
     MHD_Daemon* daemon = nullptr;
     ServeGate gate(
         listener, limits,
@@ -314,13 +398,14 @@ int RunServe(std::span<char*> args) {
             std::fprintf(stderr, "- %s %d %s\n", client.c_str(), status, why);
             std::fflush(stderr);
         });
+    server.gate = &gate;
     // The door counts the connections the server has; it never gives it more
     // than it takes.
     daemon = MHD_start_daemon(
         MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_USE_ERROR_LOG,
         0, nullptr, nullptr, OnRequest, &server, MHD_OPTION_CONNECTION_LIMIT, unsigned(limits.serving + 8),
         MHD_OPTION_CONNECTION_TIMEOUT, kTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(256 * 1024),
-        MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, nullptr, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &gate,
+        MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, &server, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &gate,
         MHD_OPTION_END);
     if (daemon == nullptr || !gate.Start()) {
         if (daemon != nullptr) MHD_stop_daemon(daemon);

@@ -1,10 +1,20 @@
 // The door of the web host: accepts connections on the listening socket and
-// hands each to the HTTP server only once its request's header has arrived
-// whole, so that slow or idle clients never take the server's connections.
-// A header not complete within a few seconds is answered 408, one too large
-// 431; a client address with too many connections open, or a server with
-// too many waiting, is answered 503. Connections ready while the server is
-// busy wait their turn.
+// hands each to the HTTP server only once its first request has arrived
+// whole (its header, and its body when the socket can hold it), so that
+// slow or idle clients never take the server's connections. A request has
+// one deadline for its header and body: a header not complete within a
+// few seconds, or a request not complete within its deadline, is answered
+// 408; a header too large 431, a body larger than the server takes 413, a
+// body without a length 411; a client address with too many connections
+// open, or a server with too many waiting, is answered 503. Connections
+// ready while the server is busy wait their turn, and one client address
+// never has more than a few of the server's connections at once.
+//
+// The server keeps a connection open between requests (HTTP/1.1): the door
+// watches the connections it handed over. The next request on one must
+// arrive whole within the same deadlines, counted from the end of the
+// answer before it; a connection idle for a few seconds is closed, and
+// sooner when others wait for the server.
 #pragma once
 
 #include <netinet/in.h>
@@ -21,12 +31,17 @@
 namespace lvcli {
 
 struct GateLimits {
-    int headerMs = 5000;        // from the accept to the header's end
-    int waitMs = 30000;         // longest wait for the server once ready
-    size_t headerBytes = 16384;  // largest header
-    size_t perClient = 256;      // connections of one client address open at once
-    size_t waiting = 1024;       // connections accepted and not yet handed over
-    size_t serving = 64;         // connections the server has at once
+    int headerMs = 5000;          // from the accept (or the last answer) to the header's end
+    int requestMs = 10000;        // from the accept (or the last answer) to the body's end
+    int waitMs = 30000;           // longest wait for the server once the request is there
+    int idleMs = 5000;            // a kept connection without a new request is closed
+    size_t headerBytes = 16384;   // largest header
+    size_t bodyBytes = 4u << 20;  // largest body
+    size_t perClient = 256;       // connections of one client address open at once
+    size_t perClientServing = 16; // of them, those the server has at once
+    size_t waiting = 1024;        // connections accepted and not yet handed over
+    size_t serving = 64;          // connections the server has at once
+    uint32_t requestsPerConnection = 1000;  // then the connection is closed after its answer
 };
 
 class ServeGate {
@@ -44,8 +59,19 @@ public:
 
     bool Start();
     void Stop();
-    // The server closes a connection it was handed (any thread).
+
+    // What the server tells of a connection it was handed (its thread):
+    // a request's header arrived; its body was read (false when its
+    // deadline passed first: the server drops the request); it was
+    // answered (false when the connection is to close after the answer);
+    // the connection closed.
+    void RequestBegun(int fd);
+    bool RequestRead(int fd);
+    bool KeepAfterAnswer(int fd);
+    void Answered(int fd);
     void Closed(int fd);
+    // True when the door closed the connection (a deadline passed).
+    bool Expired(int fd);
 
     static std::string AddressText(const sockaddr* address);
 
@@ -55,15 +81,29 @@ private:
         sockaddr_storage address;
         unsigned length;
         std::string client;
-        int64_t since;   // ms of the accept, then of the header's end
-        size_t peeked;   // header bytes seen so far
-        bool ready;      // the header has arrived whole
+        int64_t accepted;  // ms of the accept
+        int64_t since;     // ms of the request's arrival once ready
+        size_t peeked;     // header bytes seen so far
+        size_t need = 0;   // the whole request's bytes once the header is known (0: not yet)
+        bool ready;        // the request has arrived (or the rest is the server's to read)
+    };
+    // A connection the server has.
+    enum class Phase { Reading, Answering, Idle };
+    struct Handed {
+        std::string client;
+        Phase phase = Phase::Reading;
+        int64_t start = 0;  // ms the request began (the accept, or the end of the answer before it)
+        uint32_t requests = 0;
+        bool expired = false;
     };
     void Run();
     void Accept(int64_t now);
     void Look(Waiting& w, int64_t now);
     void Refuse(Waiting& w, int status, const char* why);
     void HandOver(int64_t now);
+    // Closes the server's connections whose deadline passed, and idle ones
+    // that others wait for; the ms until the next deadline.
+    int64_t Watch(int64_t now);
     void Wake();
 
     int listener_;
@@ -74,9 +114,10 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     std::vector<Waiting> waiting_;
-    std::mutex lock_;                     // guards the two maps below
-    std::map<std::string, size_t> open_;  // connections per client, here and at the server
-    std::map<int, std::string> handed_;   // the server's connections and their clients
+    std::mutex lock_;                          // guards the maps below
+    std::map<std::string, size_t> open_;       // connections per client, here and at the server
+    std::map<std::string, size_t> serving_;    // connections per client at the server
+    std::map<int, Handed> handed_;             // the server's connections
 };
 
 }  // namespace lvcli
