@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "platform/shr/text16.h"
+
 namespace {
 
 std::string Base64(const unsigned char* bytes, size_t length) {
@@ -58,21 +60,15 @@ bool StartsNoCase(std::string_view text, std::string_view prefix) {
 
 void AppendUtf8(std::string* out, unsigned long c) {
     if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out->push_back(char(c));
-    } else if (c < 0x800) {
-        out->push_back(char(0xC0 | (c >> 6)));
-        out->push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out->push_back(char(0xE0 | (c >> 12)));
-        out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(char(0x80 | (c & 0x3F)));
+    std::u16string units;
+    if (c < 0x10000) {
+        units.push_back(char16_t(c));
     } else {
-        out->push_back(char(0xF0 | (c >> 18)));
-        out->push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        out->push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        out->push_back(char(0x80 | (c & 0x3F)));
+        c -= 0x10000;
+        units.push_back(char16_t(0xD800 + (c >> 10)));
+        units.push_back(char16_t(0xDC00 + (c & 0x3FF)));
     }
+    *out += text16::ToUtf8(units);
 }
 
 // An attribute value as the browser reads it: its character references

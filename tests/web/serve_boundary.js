@@ -22,7 +22,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
-const { startServer, openBrowser, expectState, kControls } = require('./serve_page');
+const { startServer, openBrowser, expectState, kControls, forge, formOf } = require('./serve_page');
 
 const [cli, examples, database, readerJson] = process.argv.slice(2);
 const reader = JSON.parse(readerJson);
@@ -50,26 +50,6 @@ function query(sql) {
 
 const departments = () => query('SELECT dept_id, name, location, budget FROM departments ORDER BY dept_id')
   .map(r => r.join('|')).join('\n');
-
-// Posts the page's form from its own script with the given client part
-// after its context, under the page's own signature (as a tampered page
-// would), with an action.
-function forge(page, clientPart, action) {
-  return page.evaluate(`(async function () {
-    var bar = document.getElementById('lv-actions'), name = bar.getAttribute('data-control');
-    var body = new URLSearchParams();
-    body.set(name + '_action', ${JSON.stringify(action || 'Update')});
-    body.set(name + '_context', window[name].context + ${JSON.stringify(clientPart)});
-    body.set(name + '_signature', bar.getAttribute('data-signature'));
-    body.set(name + '_originals', bar.getAttribute('data-originals'));
-    var r = await fetch(location.pathname + location.search, { method: 'POST', body: body });
-    var text = await r.text();
-    var d = new DOMParser().parseFromString(text, 'text/html');
-    var s = d.getElementById('lv-status');
-    return { status: r.status, result: s && s.getAttribute('data-result'),
-             message: s ? s.textContent : d.body.textContent };
-  })()`);
-}
 
 async function open(server, pathAndQuery) {
   const page = await browser.newPage();
@@ -162,20 +142,6 @@ function request(port, method, urlPath, headers, body) {
     if (body) req.write(body);
     req.end();
   });
-}
-
-// The fields a page's form posts for an action, as its own script makes
-// them, with the given client part after its context.
-function formOf(page, clientPart, action) {
-  return page.evaluate(`(function () {
-    var bar = document.getElementById('lv-actions'), name = bar.getAttribute('data-control');
-    var body = new URLSearchParams();
-    body.set(name + '_action', ${JSON.stringify(action || 'Update')});
-    body.set(name + '_context', window[name].context + ${JSON.stringify(clientPart)});
-    body.set(name + '_signature', bar.getAttribute('data-signature'));
-    body.set(name + '_originals', bar.getAttribute('data-originals'));
-    return body.toString();
-  })()`);
 }
 
 // Only the server's names are answered; a post must come from its own

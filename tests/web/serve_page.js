@@ -208,4 +208,40 @@ async function expectState(page, step, want) {
   return s;
 }
 
-module.exports = { startServer, openBrowser, expectState, kControls };
+// The script, run in a page, that makes the fields its form posts for an
+// action as its own script makes them, with clientPart after its context
+// (what a tampered page would post): the variable body.
+function formScript(clientPart, action) {
+  return `var bar = document.getElementById('lv-actions'), name = bar.getAttribute('data-control');
+    var body = new URLSearchParams();
+    body.set(name + '_action', ${JSON.stringify(action || 'Update')});
+    body.set(name + '_context', window[name].context + ${JSON.stringify(clientPart)});
+    body.set(name + '_signature', bar.getAttribute('data-signature'));
+    body.set(name + '_originals', bar.getAttribute('data-originals'));`;
+}
+
+// Posts the page's form from its own script with the given client part
+// after its context, under the page's own signature (as a tampered page
+// would), with an action ('Update' unless given): the answer's status,
+// result and message.
+function forge(page, clientPart, action) {
+  return page.evaluate(`(async function () {
+    ${formScript(clientPart, action)}
+    var r = await fetch(location.pathname + location.search, { method: 'POST', body: body });
+    var text = await r.text();
+    var d = new DOMParser().parseFromString(text, 'text/html');
+    var s = d.getElementById('lv-status');
+    return { status: r.status, result: s && s.getAttribute('data-result'),
+             message: s ? s.textContent : d.body.textContent };
+  })()`);
+}
+
+// The same fields, URL-encoded, to be posted by another client.
+function formOf(page, clientPart, action) {
+  return page.evaluate(`(function () {
+    ${formScript(clientPart, action)}
+    return body.toString();
+  })()`);
+}
+
+module.exports = { startServer, openBrowser, expectState, kControls, forge, formOf };

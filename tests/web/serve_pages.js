@@ -19,7 +19,7 @@ const { spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { startServer, openBrowser, expectState, kControls } = require('./serve_page');
+const { startServer, openBrowser, expectState, kControls, forge } = require('./serve_page');
 
 const [cli, examples, database, readerJson] = process.argv.slice(2);
 const reader = JSON.parse(readerJson);
@@ -48,25 +48,6 @@ function query(sql) {
 function employee(id) {
   const rows = query(`SELECT title, salary FROM employees WHERE emp_id = ${id}`);
   return rows.length ? { title: rows[0][0], salary: Number(rows[0][1]) } : null;
-}
-
-// Posts a form from the page's own script (as a tampered page would): its
-// context with the given client part after it, under its own signature.
-function forge(page, clientPart) {
-  return page.evaluate(`(async function () {
-    var bar = document.getElementById('lv-actions'), name = bar.getAttribute('data-control');
-    var body = new URLSearchParams();
-    body.set(name + '_action', 'Update');
-    body.set(name + '_context', window[name].context + ${JSON.stringify(clientPart)});
-    body.set(name + '_signature', bar.getAttribute('data-signature'));
-    body.set(name + '_originals', bar.getAttribute('data-originals'));
-    var r = await fetch(location.pathname + location.search, { method: 'POST', body: body });
-    var text = await r.text();
-    var d = new DOMParser().parseFromString(text, 'text/html');
-    var s = d.getElementById('lv-status');
-    return { status: r.status, result: s && s.getAttribute('data-result'),
-             message: s ? s.textContent : d.body.textContent };
-  })()`);
 }
 
 async function open(server, pathAndQuery) {
