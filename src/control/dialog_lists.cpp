@@ -1,6 +1,8 @@
 #include "control/dialog_lists.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "control/control_window.h"
 #include "core/instance.h"
@@ -16,8 +18,11 @@
 #include "data/row_moves.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
+#include "definition/band_definition.h"
 #include "definition/compile_report.h"
 #include "definition/describe_entry.h"
+#include "objects/gob.h"
+#include "paint/report_geometry.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
@@ -122,6 +127,7 @@ bool DialogList::Create(HWND dialog, int controlId, LXInstance* owner, const cha
     id = controlId;
     headerRows = header;
     report = DialogListFromLibraries(owner, object, source == kDialogKeysListReport ? 2 : 1);
+    builtIn = report == nullptr;
     if (report == nullptr) report = lxCompile(source, nullptr, nullptr, 0);
     if (report == nullptr) return false;
     report->notifyCallback = ForwardToDialog;
@@ -186,6 +192,25 @@ int32_t DialogList::PressedRow() const {
 }
 
 int DialogList::PressedColumn() const { return int(SendMessageW(window, LXM_GETCLICKEDCOLUMN, 0, 0)); }
+
+void DialogList::FitKeyColumns(int pixelsPerInch) const {
+    if (!builtIn || report->headerBands == nullptr || pixelsPerInch <= 0) return;
+    const GobDefinition* header = nullptr;
+    for (GobDefinition* g = report->headerBands->firstGob; g != nullptr; g = g->next)
+        if (g->name != nullptr && std::u16string_view(g->name) == u"direction_t") header = g;
+    if (header == nullptr) return;
+    RECT rc{};
+    GetClientRect(window, &rc);
+    constexpr long kMargin = 31, kGap = 49, kPadding = 62, kNarrowest = 300;
+    const long client = long(rc.right) * 1000 / pixelsPerInch;
+    const long text = long(ObjectAutoWidth(report, header, nullptr, 0)) * 1000 / pixelsPerInch + kPadding;
+    const long direction = std::max(text, kNarrowest);
+    const long x = std::max(client - kMargin - direction, kMargin + kNarrowest + kGap);
+    const std::u16string item = Number(x - kGap - kMargin);
+    Modify(u"item_t.width=" + item + u" item.width=" + item + u" direction_t.x=" + Number(x) +
+           u" direction.x=" + Number(x) + u" direction_t.width=" + Number(direction) +
+           u" direction.width=" + Number(direction));
+}
 
 void DialogList::SizeMarker(int pixelsPerInch) const {
     RECT rc{};

@@ -30,6 +30,7 @@ struct DialogList {
     LXInstance* report = nullptr;
     HWND window = nullptr;
     int headerRows = 0;
+    bool builtIn = false;  // compiled from the built-in source
 
     // Shows the list as the dialog's control id in the place (x, y, width
     // and height in dialog units); its notifications go to the dialog as its
@@ -56,6 +57,11 @@ struct DialogList {
     // The pressed row and column (0 when the press was on no row).
     int32_t PressedRow() const;
     int PressedColumn() const;
+
+    // The keys list's columns across the list's client width: the direction
+    // as wide as its header's text, at the right, the item the rest. Lists
+    // from an object library keep their own layout.
+    void FitKeyColumns(int pixelsPerInch) const;
 
     // The marker spans the list's width; hidden until a drag shows it.
     void SizeMarker(int pixelsPerInch) const;

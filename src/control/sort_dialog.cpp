@@ -198,6 +198,7 @@ bool InitDialog(HWND dialog, SortDialogState* s) {
         char16_t direction[2] = {key.direction, 0};
         s->keysList.Add(0, key.expression, direction);
     }
+    s->keysList.FitKeyColumns(s->pixelsPerInch);
     s->keysList.SizeMarker(s->pixelsPerInch);
     shCenterDialog(dialog);
     return true;
@@ -268,13 +269,14 @@ const lvDialogTemplate& SortDialogTemplate() {
     static const lvDialogTemplate tpl = [] {
         lvDialogTemplate t;
         t.title = u"Specify Sort Columns";
-        t.rect = RECT{0, 0, 290, 150};
+        // The hints run on past the keys list, to the buttons.
+        t.rect = RECT{0, 0, 330, 150};
         t.AddItem(u"STATIC", u"Source Data", -1, 0, RECT{6, 8, 100, 8});
-        t.AddItem(u"STATIC", u"1) Drag and Drop items.", kSortHint1, 0, RECT{112, 4, 120, 7});
-        t.AddItem(u"STATIC", u"2) Double-click column to edit expression.", kSortHint2, 0, RECT{112, 11, 120, 7});
-        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{240, 6, 44, 14});
-        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{240, 24, 44, 14});
-        t.AddItem(u"BUTTON", u"&Help", kSortHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{240, 42, 44, 14});
+        t.AddItem(u"STATIC", u"1) Drag and Drop items.", kSortHint1, 0, RECT{112, 4, 164, 7});
+        t.AddItem(u"STATIC", u"2) Double-click column to edit expression.", kSortHint2, 0, RECT{112, 11, 164, 7});
+        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{280, 6, 44, 14});
+        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 24, 44, 14});
+        t.AddItem(u"BUTTON", u"&Help", kSortHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 42, 44, 14});
         return t;
     }();
     return tpl;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -586,8 +587,8 @@ void RunSortDialog(void* context, lvViewDialog* dialog) {
     lvViewDialogRun(dialog);
     r->keyInkAfter = DialogInk(dialog, kKeysX, keyRow);
     // OK clicked.
-    lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, at(393, 21));
-    lvViewDialogInput(dialog, WM_LBUTTONUP, 0, at(393, 21));
+    lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, at(453, 21));
+    lvViewDialogInput(dialog, WM_LBUTTONUP, 0, at(453, 21));
     r->last = lvViewDialogRun(dialog);
 }
 
@@ -613,6 +614,63 @@ TEST_F(SortDialogViewTest, TheSortDialogListsTheColumnsAndTakesAPick) {
     EXPECT_EQ(run.keyInkBefore, 0) << "no sort key yet";
     EXPECT_GT(run.keyInkAfter, 10) << "the dragged column shows as a key";
     EXPECT_EQ(run.last, -2) << "OK ended the dialog";
+}
+
+// Runs of ink across a strip of the dialog's rows (from x, within width):
+// the widths of runs of dark columns apart by at least 4 light ones.
+std::vector<int> InkRuns(lvViewDialog* dialog, int x, int width, int top, int bottom) {
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* p = lvViewDialogPixels(dialog, &w, &h, &stride);
+    std::vector<int> runs;
+    int start = -1, end = -1;
+    for (int xx = x; p != nullptr && xx < std::min(w, x + width); ++xx) {
+        bool ink = false;
+        for (int y = top; y < bottom && y < h; ++y) ink = ink || p[y * stride + xx * 4 + 1] < 100;
+        if (!ink) continue;
+        if (start >= 0 && xx - end > 4) {
+            runs.push_back(end - start + 1);
+            start = -1;
+        }
+        if (start < 0) start = xx;
+        end = xx;
+    }
+    if (start >= 0) runs.push_back(end - start + 1);
+    return runs;
+}
+
+struct HeaderRun {
+    std::vector<int> header, hint1, hint2;
+    int last = 0;
+};
+
+void ReadSortTexts(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<HeaderRun*>(context);
+    lvViewDialogRun(dialog);
+    // The keys list's header row, from inside its left border to past its
+    // right one; the two hints above it, from the keys list's left to the
+    // buttons.
+    r->header = InkRuns(dialog, kKeysX, 190, kListTop + 2, kListTop + kListRow - 2);
+    r->hint1 = InkRuns(dialog, kKeysX - 6, 250, 10, 16);
+    r->hint2 = InkRuns(dialog, kKeysX - 6, 250, 21, 27);
+    lvViewDialogInput(dialog, WM_KEYDOWN, VK_ESCAPE, 1);
+    r->last = lvViewDialogRun(dialog);
+}
+
+// The keys list's headers show whole within the list ("Columns", then
+// "Ascending", wider being longer, then the list's right edge), and the
+// second hint whole ("2) Double-click column to edit expression.", much
+// wider than "1) Drag and Drop items.").
+TEST_F(SortDialogViewTest, TheDialogsHeadersAndHintsShowWhole) {
+    HeaderRun run;
+    lvViewSetDialogRunner(view_, ReadSortTexts, &run);
+    Click(330, 12);
+    ASSERT_EQ(run.header.size(), 3u) << "two headers apart from the list's edge";
+    EXPECT_GT(run.header[1], run.header[0]) << "Ascending is not cut";
+    // Their words' widths added up.
+    const int hint1 = std::accumulate(run.hint1.begin(), run.hint1.end(), 0);
+    const int hint2 = std::accumulate(run.hint2.begin(), run.hint2.end(), 0);
+    EXPECT_GT(hint2 * 10, hint1 * 16) << "the second hint is not cut";
+    EXPECT_EQ(run.last, -2);
 }
 
 // The print dialog the shell shows: what the report offers in it, and the
