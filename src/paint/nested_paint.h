@@ -46,8 +46,10 @@ bool ShowNestedChildColumn(LXInstance* child, int32_t column);
 void ComputeNestedReportWidth(LXInstance* instance);
 // While the report prints, a grid-like child at x (pixels, the report's)
 // places its columns sheet by sheet: a column after the first that would
-// cross a sheet's end starts the next sheet.
-void PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x);
+// cross a sheet's end starts the next sheet; when the first column would,
+// the child itself starts the next sheet. Answers how far right the child
+// moves (0 when it stays).
+int32_t PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x);
 // Printing or print preview: a framed child runs over the pages.
 bool OnPages(const LXInstance* instance);
 // The child's header bands' height, each with its separating pixel.

@@ -276,15 +276,17 @@ void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc) {
     DeleteObject(limit);
 }
 
-void PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x) {
+int32_t PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x) {
     // The sheets are the printed report's own: a child of a child follows
     // its own parent's columns.
     if (parent == nullptr || child == nullptr || !parent->Flag2(lxFlag2Printing) || parent->HasNestedParent() ||
         parent->paging == nullptr || !child->IsGridLikeStyle())
-        return;
+        return 0;
     const int32_t sheet = parent->paging->printableWidth - parent->pageLeftOffset;
-    if (sheet <= 0 || RebuildGridColumns(child, nullptr) != 1 || child->gridColumns == nullptr) return;
-    child->gridColumns->ArrangeOnSheets(sheet, ((x % sheet) + sheet) % sheet);
+    if (sheet <= 0 || RebuildGridColumns(child, nullptr) != 1 || child->gridColumns == nullptr) return 0;
+    int32_t moved = 0;
+    child->gridColumns->ArrangeOnSheets(sheet, ((x % sheet) + sheet) % sheet, &moved);
+    return moved;
 }
 
 void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc) {
@@ -315,7 +317,13 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     if (child == nullptr || child->root == nullptr) return EmptySite(0);
     // A grid child running across the sheets places its columns sheet by
     // sheet, as the print job measured it.
-    if (runsOn) PageNestedGridColumns(in_, child, ObjectX(in_, object));
+    // A child whose first column would cross the sheet's end starts the
+    // next sheet.
+    if (runsOn) {
+        const int32_t moved = PageNestedGridColumns(in_, child, ObjectX(in_, object));
+        rc.left += moved;
+        rc.right += moved;
+    }
     NestingLink* link = NestingLinkOf(child);
     link->flags |= nestingPainting;
     NestedChildRecord* record = NestedRecordOf(in_, object, row);
@@ -413,7 +421,7 @@ void ComputeNestedReportWidth(LXInstance* in) {
             if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
                 TakeParentMetrics(child, in);
                 int32_t x = (g->flags & gobFlagSlideLeft) != 0 ? ObjectSlideLeftX(in, g, nullptr, row) : ObjectX(in, g);
-                PageNestedGridColumns(in, child, x);
+                x += PageNestedGridColumns(in, child, x);
                 widest = std::max(widest, x + ReportWidthPixels(child));
             }
             break;

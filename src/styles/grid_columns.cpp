@@ -559,13 +559,14 @@ int GridColumnList::RenumberTabOrder() {
     return after;
 }
 
-int GridColumnList::Arrange(bool build) { return Lay(build, 0, 0); }
+int GridColumnList::Arrange(bool build) { return Lay(build, 0, 0, nullptr); }
 
-int GridColumnList::ArrangeOnSheets(int32_t pageWidth, int32_t offset) {
-    return pageWidth > 0 ? Lay(false, pageWidth, offset) : Arrange(false);
+int GridColumnList::ArrangeOnSheets(int32_t pageWidth, int32_t offset, int32_t* moved) {
+    if (moved != nullptr) *moved = 0;
+    return pageWidth > 0 ? Lay(false, pageWidth, offset, moved) : Arrange(false);
 }
 
-int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset) {
+int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset, int32_t* moved) {
     LXInstance* in = owner;
     in->reportWidth = 0;
     bool printing = Printing(in);
@@ -601,7 +602,15 @@ int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset) {
             }
             int32_t level = BandLevel(in, m->band);
             int32_t levelIndent = tree && i == 0 && level >= 0 ? TreeLevelIndentX(in, level) : 0;
-            if (paged && first && i != 0 && pageWidth > 0 && x + columnWidth + (firstPage ? shift : 0) > pageRight) {
+            const bool crosses =
+                paged && first && pageWidth > 0 && x + columnWidth + (firstPage ? shift : 0) > pageRight;
+            if (crosses && i == 0 && sheets && shift > 0) {
+                // The first column would cross the sheet's end: the child
+                // itself starts the next sheet, its columns from its left
+                // edge there.
+                if (moved != nullptr) *moved = pageWidth - shift;
+                shift = 0;
+            } else if (crosses && i != 0) {
                 if (printing) {
                     pageRight += margins;
                 }

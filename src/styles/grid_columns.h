@@ -45,9 +45,11 @@ struct GridColumnList {
     int Arrange(bool build);
     // The same for a child printed inside a parent's sheets: pageWidth is
     // the sheets' printable width and offset the child's x on its first
-    // sheet; a column (after the first) that would cross a sheet's end
-    // starts 2 pixels into the next sheet.
-    int ArrangeOnSheets(int32_t pageWidth, int32_t offset);
+    // sheet; a column after the first that would cross a sheet's end
+    // starts 2 pixels into the next sheet. When the first column would
+    // cross it the child itself moves to the next sheet: *moved is how far
+    // right it moves (0 when it stays).
+    int ArrangeOnSheets(int32_t pageWidth, int32_t offset, int32_t* moved);
     // Moves the drag column before the drop slot; 0 when that changes
     // nothing.
     int MoveColumn();
@@ -84,7 +86,7 @@ struct GridColumnList {
 
 private:
     // Arrange with the sheets of a parent (pageWidth 0: the report's own).
-    int Lay(bool build, int32_t sheetWidth, int32_t sheetOffset);
+    int Lay(bool build, int32_t sheetWidth, int32_t sheetOffset, int32_t* moved);
     int memberCursor_ = 0;
 };
 

@@ -704,4 +704,45 @@ column(band=detail id=2 x="204" y="1" height="16" width="500" name=name alignmen
     }
 }
 
+TEST_F(NestedPrintTest, AGridChildWhoseFirstColumnWouldCrossTheSheetStartsTheSheetBeside) {
+    // The child's object stands at x 450: its 300-pixel first column would
+    // end past the sheet, so the child itself starts the sheet beside, its
+    // columns from that sheet's left edge; nothing of it is on the first.
+    childSource_ = R"lx(release 10;
+lorvantine(units=1 processing=1 grid.lines=0)
+header(height=20)
+detail(height=18)
+table(column=(type=long name=emp_id dbname="employees.emp_id")
+ column=(type=char(40) name=name dbname="employees.name")
+ retrieve="SELECT emp_id, name FROM employees WHERE dept_id = :dept ORDER BY emp_id"
+ arguments=(("dept", number)))
+text(band=header name=emp_id_t text="Number" x="2" y="2" height="16" width="300")
+text(band=header name=name_t text="Name" x="304" y="2" height="16" width="100")
+column(band=detail id=1 x="2" y="1" height="16" width="300" name=emp_id)
+column(band=detail id=2 x="304" y="1" height="16" width="100" name=name)
+)lx";
+    std::string parent = ParentSource(0, "", "WHERE dept_id = 1");
+    const std::string at = "name=staff dataobject=\"pstaff\" x=\"10\"";
+    ASSERT_NE(parent.find(at), std::string::npos);
+    parent.replace(parent.find(at), at.size(), "name=staff dataobject=\"pstaff\" x=\"450\"");
+    std::string pdf;
+    std::vector<std::string> sheets = Print(parent, "", &pdf);
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_NE(sheets[0].find("dept1"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].find("Number"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].find("e1_0"), std::string::npos) << sheets[0];
+    EXPECT_NE(sheets[1].find("Number"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find("Name"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find("e1_00"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
+    // Sheet 2: the child's left edge at the sheet's left edge, the first
+    // column's 300 pixels (312 at the printer's 100 dpi) on.
+    Sheet second = Rasterize(pdf, 2, text16::ToUtf8(dir));
+    ASSERT_GT(second.width, 0);
+    std::vector<SheetLine> v2 = Lines(second, true, 15);
+    ASSERT_GE(v2.size(), 2u) << Describe(v2);
+    EXPECT_LE(v2[0].at, 4) << Describe(v2);
+    EXPECT_NEAR(v2[1].at - v2[0].at, 312, 6) << Describe(v2);
+}
+
 }  // namespace
