@@ -285,6 +285,8 @@ int16_t WriteOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** r
 
 int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates, const LXInstance* savedDefinition) {
     if (root == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
+    // The rows of children that were never shown are written too.
+    FillNestedChildrenForSave(instance);
     TableData* table = instance->tableData;
     DataStreamOptions options;
     options.rowStates = rowStates;

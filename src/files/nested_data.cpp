@@ -160,24 +160,27 @@ const char16_t* NestedStorageName(int bufferCode) {
 
 namespace {
 
-// The children of a child's row from the file, then theirs.
-void LoadChildRows(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth);
+// The children of a child's row, then theirs; with fromFileOnly only
+// children that come from the root's saved-report file are walked into.
+void FillChildRows(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth, bool fromFileOnly);
 
-void LoadGrandchildren(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth) {
+void FillGrandchildren(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth, bool fromFileOnly) {
     NestedChildRecord* record = NestedRecordOf(parent, object, row);
-    if (record == nullptr || record->child == nullptr || (record->flags & nestedRecordFromFile) == 0) return;
+    if (record == nullptr || record->child == nullptr) return;
+    if (fromFileOnly && (record->flags & nestedRecordFromFile) == 0) return;
     LXNestedReport activator(true);
     LXInstance* child = activator.Activate(parent, int(object->objectIndex) - 1, row, object->band, object);
     if (child == nullptr || child->tableData == nullptr) return;
     for (ReportGobDefinition* inner : ReportObjectsOf(child)) {
         if (inner->dataobject == nullptr) continue;
-        for (int32_t r = 0; r < GetRowCount(child->tableData, bufferPrimary); ++r) LoadChildRows(child, inner, r, depth + 1);
+        for (int32_t r = 0; r < GetRowCount(child->tableData, bufferPrimary); ++r)
+            FillChildRows(child, inner, r, depth + 1, fromFileOnly);
     }
 }
 
-void LoadChildRows(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth) {
+void FillChildRows(LXInstance* parent, ReportGobDefinition* object, int32_t row, int depth, bool fromFileOnly) {
     if (depth > 32 || RetrieveNestedChild(parent, object, row, true) == 0) return;
-    LoadGrandchildren(parent, object, row, depth);
+    FillGrandchildren(parent, object, row, depth, fromFileOnly);
 }
 
 struct ReadBufferScope {
@@ -186,11 +189,9 @@ struct ReadBufferScope {
     ~ReadBufferScope() { gReadBuffer = saved; }
 };
 
-}  // namespace
-
-void LoadNestedDataOfAllRows(LXInstance* instance) {
-    if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return;
-    if (ReportObjectsOf(instance).empty() || !OpenRootStorageOf(instance)) return;
+// Every row of the three buffers gets its children, with their rows and
+// their own children.
+void FillNestedChildrenOfAllRows(LXInstance* instance, bool fromFileOnly) {
     for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
         if (object->dataobject == nullptr) continue;
         // One child serves every row of the object: the record that made it
@@ -201,14 +202,33 @@ void LoadNestedDataOfAllRows(LXInstance* instance) {
         for (int code : {int(bufferPrimary), int(bufferFilter), int(bufferDelete)}) {
             BufferAsPrimary swap(instance, code);
             ReadBufferScope scope(code);
+            // A row that has its child already hands it on as its owner.
+            for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary) && owner == nullptr; ++r) {
+                NestedChildRecord* record = NestedRecordOf(instance, object, r);
+                if (record != nullptr && record->child != nullptr) owner = record;
+            }
             for (int32_t r = 0; r < GetRowCount(instance->tableData, bufferPrimary); ++r) {
                 if (RetrieveNestedChildOwnedBy(instance, object, r, true, owner, code != bufferPrimary) == 0) continue;
                 NestedChildRecord* record = NestedRecordOf(instance, object, r);
                 if (owner == nullptr && record != nullptr && record->child != nullptr) owner = record;
-                LoadGrandchildren(instance, object, r, 0);
+                FillGrandchildren(instance, object, r, 0, fromFileOnly);
             }
             if (code == bufferPrimary) owningRow = object->owningRow;
         }
         object->owningRow = owningRow;
     }
+}
+
+}  // namespace
+
+void LoadNestedDataOfAllRows(LXInstance* instance) {
+    if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return;
+    if (ReportObjectsOf(instance).empty() || !OpenRootStorageOf(instance)) return;
+    FillNestedChildrenOfAllRows(instance, true);
+}
+
+void FillNestedChildrenForSave(LXInstance* instance) {
+    if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return;
+    if (ReportObjectsOf(instance).empty()) return;
+    FillNestedChildrenOfAllRows(instance, false);
 }

@@ -52,3 +52,8 @@ const char16_t* NestedStorageName(int bufferCode);
 // the file at once, so that rows that were deleted or filtered keep theirs
 // wherever they move and a later save writes every one of them again.
 void LoadNestedDataOfAllRows(LXInstance* instance);
+// Before a save: every row of the three buffers gets the children of its
+// nested report objects, with their rows (from the file the report came
+// from, else retrieved) and their own children, whether or not they were
+// ever shown, so that the save writes every one of them.
+void FillNestedChildrenForSave(LXInstance* instance);

@@ -189,6 +189,8 @@ std::vector<ChildReport> CollectChildReports(LXInstance* instance) {
 }
 
 int SaveChildReports(LXStorage* root, LXInstance* instance, const ChildReportWalk& walk) {
+    // Children that were never shown are saved too.
+    FillNestedChildrenForSave(instance);
     LXStorage* lxstg = nullptr;
     if (root->CreateStorage(u"lxstg", kCreate, 0, 0, &lxstg) < 0) return 0;
     LXStorage* olestg = nullptr;

@@ -573,6 +573,130 @@ static void case_print_clean(void) {
     check(lvShutdown() == 0, "lvShutdown");
 }
 
+/* A whole file's bytes (NUL-ended, malloc'd), or null. */
+static char* read_file(const char* path, size_t* length) {
+    FILE* f = fopen(path, "rb");
+    char* bytes = NULL;
+    long size;
+    if (f == NULL) return NULL;
+    if (fseek(f, 0, SEEK_END) == 0 && (size = ftell(f)) >= 0 && fseek(f, 0, SEEK_SET) == 0 &&
+        (bytes = malloc((size_t)size + 1)) != NULL) {
+        *length = fread(bytes, 1, (size_t)size, f);
+        bytes[*length] = 0;
+    }
+    fclose(f);
+    return bytes;
+}
+
+/* The lines lvRunReport writes, gathered. */
+struct lines {
+    char text[16384];
+    size_t used;
+};
+static int gather(void* context, const char* line, size_t bytes) {
+    struct lines* out = context;
+    if (out->used + bytes >= sizeof out->text) return 1;
+    memcpy(out->text + out->used, line, bytes);
+    out->used += bytes;
+    out->text[out->used] = 0;
+    return 0;
+}
+
+/* The lines of a saved-report file run without a database and without the
+ * child report's source. */
+static void run_saved(const char* path, struct lines* out) {
+    size_t length = 0;
+    char* bytes = read_file(path, &length);
+    char message[256] = {0};
+    out->used = 0;
+    out->text[0] = 0;
+    lvSetReportFolders(NULL, 0);
+    if (bytes == NULL || lvRunReport(bytes, length, NULL, NULL, NULL, 0, gather, out, message, sizeof message) != 0)
+        printf("run %s: %s\n", path, message);
+    free(bytes);
+}
+
+/* Every "height.autosize=yes" of a source made blanks. */
+static void blank_autosize(char* source) {
+    static const char kAutosize[] = "height.autosize=yes";
+    for (char* at = strstr(source, kAutosize); at != NULL; at = strstr(at, kAutosize))
+        memset(at, ' ', sizeof kAutosize - 1);
+}
+
+/* A report whose rows show a child report (the master-detail example),
+ * retrieved and saved through the storage entries before any child was
+ * shown (its rows are not sized by their children, so its window measures
+ * none): the file holds every row's child rows, so running it with no
+ * database and no child source gives what the source gives. The
+ * data-only entry writes them too, into a file whose data it replaces. */
+static void case_nested_save(const char* examples) {
+    char path[1024], sql_path[1024], report_path[1024], file_path[1024];
+    char16_t file_name[1024];
+    const char* folders[1];
+    size_t length = 0, sql_length = 0;
+    char* source;
+    char* sql;
+    char* database;
+    struct lines* want = calloc(1, sizeof *want);
+    struct lines* got = calloc(1, sizeof *got);
+    char message[256] = {0};
+    snprintf(report_path, sizeof report_path, "%s/department_staff.lxs", examples);
+    snprintf(sql_path, sizeof sql_path, "%s/sample.sql", examples);
+    source = read_file(report_path, &length);
+    sql = read_file(sql_path, &sql_length);
+    check(source != NULL && sql != NULL && make_database("sample.db", sql, path, sizeof path), "the example and its database");
+    folders[0] = examples;
+    lvSetReportFolders(folders, 1);
+    database = malloc(strlen(path) + 8);
+    sprintf(database, "sqlite:%s", path);
+    check(lvRunReport(source, length, database, NULL, NULL, 0, gather, want, message, sizeof message) == 0 &&
+              strstr(want->text, "\n  ") != NULL,
+          "the source runs with its child rows");
+    blank_autosize(source);
+    for (int dataOnly = 0; dataOnly < 2; ++dataOnly) {
+        lvConnection* connection = NULL;
+        lvTransactionFunctions* tx = connect_to(path, &connection);
+        LXInstance* report = compile(source);
+        lvWindow window = NULL;
+        int32_t out = -99, rows = -99;
+        lvStorage* file = NULL;
+        snprintf(file_path, sizeof file_path, "%s/staff.qmr", folder);
+        widen(file_path, file_name, 1024);
+        lvSetReportFolders(folders, 1);
+        sem->slots->SetTransObject(sem, report, connection, &out);
+        sem->slots->Retrieve(sem, report, 0, NULL, &out);
+        rows = row_count(report);
+        check(out >= 1 && rows > 1, "the parent rows retrieved");
+        /* The window comes after the retrieve, and nothing is drawn. */
+        window = window_of(report, 0x80000000u, NULL);
+        if (!dataOnly) {
+            remove(file_path);
+            check(lvStorageCreate(file_name, LV_STORAGE_COMPOUND, &file) == 0 &&
+                      SaveReportToStorageByWindow(window, file, 0) == rows && lvStorageCommit(file) == 0,
+                  "SaveReportToStorageByWindow saves the report unshown");
+        } else {
+            /* The file saved above; its rows written anew by a report whose
+             * children were never shown either. */
+            check(lvStorageOpen(file_name, 1, &file) == 0 && SaveReportDataToStorage(window, file, 0) == 0 &&
+                      lvStorageCommit(file) == 0,
+                  "SaveReportDataToStorage writes the rows of the report unshown");
+        }
+        lvStorageRelease(file);
+        lvDestroyWindow(window);
+        ext->slots->DestroyInstance(ext, report);
+        tx->slots->Disconnect(tx, connection, NULL);
+        tx->slots->Release(tx);
+        run_saved(file_path, got);
+        check(strcmp(want->text, got->text) == 0, dataOnly ? "the data-only save gives every child row"
+                                                           : "the saved file gives every child row");
+    }
+    free(database);
+    free(source);
+    free(sql);
+    free(want);
+    free(got);
+}
+
 int main(int argc, char** argv) {
     const char* name = argc > 1 ? argv[1] : "";
     if (argc > 2) folder = argv[2];
@@ -592,6 +716,8 @@ int main(int argc, char** argv) {
         case_shutdown();
     } else if (strcmp(name, "print_clean") == 0) {
         case_print_clean();
+    } else if (strcmp(name, "nested_save") == 0 && argc > 3) {
+        case_nested_save(argv[3]);
     } else {
         printf("no case %s\n", name);
         return 2;
