@@ -13,10 +13,12 @@
 #include "db_option.h"
 #include "lorvantine.h"
 #include "progress_line.h"
+#include "refused_argument.h"
 #include "modify_option.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
 #include "source_file.h"
+#include "stale_pages.h"
 #include "stdout_file.h"
 
 namespace lvcli {
@@ -35,6 +37,9 @@ int RunVersion(std::span<char*> args) {
 // (usage for a wrong count of files, refused for a file that cannot be
 // read).
 int ReadSource(const char* command, std::span<char*> args, std::string* source) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (std::strncmp(args[i], "--", 2) == 0) return RefuseArgument(command, args, i);
+    }
     if (args.size() != 1) {
         std::fprintf(stderr, "lorvantine %s: expects one FILE\n", command);
         return kExitUsage;
@@ -106,6 +111,8 @@ int RunImage(std::span<char*> args) {
     for (char* arg : args) {
         if (std::strcmp(arg, "--big-endian") == 0) {
             bigEndian = true;
+        } else if (std::strncmp(arg, "--", 2) == 0) {
+            return RefuseArgument("image", args, size_t(&arg - args.data()));
         } else {
             files.push_back(arg);
         }
@@ -129,7 +136,7 @@ int RunImage(std::span<char*> args) {
     bool written = WriteWholeFile(files[1], image, size);
     lvFreeImage(image);
     if (!written) {
-        std::fprintf(stderr, "lorvantine image: cannot write '%s': %s\n", files[1], std::strerror(errno));
+        std::fprintf(stderr, "lorvantine image: cannot write %s: %s\n", Shown(files[1]).c_str(), std::strerror(errno));
         return kExitRefused;
     }
     return kExitOk;
@@ -183,18 +190,14 @@ int RunRun(std::span<char*> all) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            std::fprintf(stderr, "lorvantine run: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("run", args, i);
         }
     }
     if (findText != nullptr && (!criteria.empty() || importFile != nullptr)) {
         std::fprintf(stderr, "lorvantine run: --find goes without --criteria and --import\n");
         return kExitUsage;
     }
-    if (report == nullptr) {
-        std::fprintf(stderr, "lorvantine run: expects REPORT [--db %s] [--arg NAME=VALUE]...\n", kDbSynopsis);
-        return kExitUsage;
-    }
+    if (report == nullptr) return MissingArgument("run", "REPORT");
     char* file[] = {const_cast<char*>(report)};
     std::string source;
     if (int rc = ReadSource("run", std::span<char*>(file, 1), &source); rc != 0) return rc;
@@ -272,13 +275,13 @@ int RunRender(std::span<char*> args) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            std::fprintf(stderr, "lorvantine render: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("render", args, i);
         }
     }
-    if (report == nullptr || dir == nullptr) {
-        std::fprintf(stderr, "lorvantine render: expects REPORT [--db %s] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]\n",
-                     kDbSynopsis);
+    if (report == nullptr) return MissingArgument("render", "REPORT");
+    if (dir == nullptr) return MissingArgument("render", "--png DIR (the folder of the pages)");
+    if (IsStdout(dir)) {
+        std::fprintf(stderr, "lorvantine render: --png writes a folder of PNG pages, not standard output\n");
         return kExitUsage;
     }
     char* file[] = {const_cast<char*>(report)};
@@ -289,9 +292,20 @@ int RunRender(std::span<char*> args) {
     int writeError = 0;
     int line = 0;
     int column = 0;
+    // Each page written is a line of the list; they are counted.
+    struct Listed {
+        int writeError = 0;
+        long pages = 0;
+    } listed;
+    auto list = [](void* context, const char* line, size_t bytes) {
+        auto* l = static_cast<Listed*>(context);
+        ++l->pages;
+        return WriteRow(&l->writeError, line, bytes);
+    };
     auto* render = preview ? lvRenderPreview : lvRenderReport;
     int rc = render(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(), dir, zoom,
-                    WriteRow, &writeError, message, sizeof message, &line, &column);
+                    list, &listed, message, sizeof message, &line, &column);
+    writeError = listed.writeError;
     if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
     if (writeError != 0) {
         std::fprintf(stderr, "lorvantine render: cannot write the list of files: %s\n", std::strerror(writeError));
@@ -302,6 +316,12 @@ int RunRender(std::span<char*> args) {
         return kExitRefused;
     }
     if (rc != 0) return ReportRefusal("render", report, rc, message, line, column);
+    // The folder holds this render's pages only.
+    std::string why;
+    if (!RemovePagesBeyond(dir, listed.pages, &why)) {
+        std::fprintf(stderr, "lorvantine render: %s\n", why.c_str());
+        return kExitRefused;
+    }
     SayWarning("render", message);
     return kExitOk;
 }
@@ -326,15 +346,11 @@ int RunSave(std::span<char*> args) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            std::fprintf(stderr, "lorvantine save: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("save", args, i);
         }
     }
-    if (report == nullptr || out == nullptr) {
-        std::fprintf(stderr, "lorvantine save: expects REPORT [--db %s] [--arg NAME=VALUE]... --out FILE [--portable]\n",
-                     kDbSynopsis);
-        return kExitUsage;
-    }
+    if (report == nullptr) return MissingArgument("save", "REPORT");
+    if (out == nullptr) return MissingArgument("save", "--out FILE|-");
     char* file[] = {const_cast<char*>(report)};
     std::string source;
     if (int rc = ReadSource("save", std::span<char*>(file, 1), &source); rc != 0) return rc;
@@ -376,15 +392,16 @@ const Command kCommands[] = {
      "FILE [--modify TEXT]...",
      "compile a report source (or load a compiled report) and print it as the engine writes it back", RunSyntax},
     {"image", "write a report's compiled form",
-     "REPORT OUT [--big-endian]", "compile a report source and write its compiled form to OUT", RunImage},
+     "REPORT OUT|- [--big-endian]",
+     "compile a report source and write its compiled form to OUT (-: standard output)", RunImage},
     {"run", "retrieve a report's rows and print them",
      "REPORT [--db sqlite:PATH|postgresql:CONNINFO] [--arg NAME=VALUE]... [--sort TEXT] [--filter TEXT]"
-            " [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE]",
+            " [--find EXPR] [--criteria COLUMN=TEXT]... [--import FILE] [--modify TEXT]...",
      "retrieve a report's rows from a database (read-only; without --db the report's inline data rows) and print"
      " them as they arrive, tab-separated; with --find the number of the first row where EXPR is true, or 0",
      RunRun},
     {"describe", "answer Describe requests about a report",
-     "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]...",
+     "REPORT REQUEST... [--db DB] [--arg NAME=VALUE]... [--modify TEXT]...",
      "answer Describe requests, after retrieving when a database is given (--modify TEXT on run, syntax and"
      " describe applies Modify first)",
      RunDescribe},
@@ -410,14 +427,15 @@ const Command kCommands[] = {
     {"render", "draw a report's pages as PNG images",
      "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",
      "retrieve a report's rows and draw each page of its screen view (800 x 600) as DIR/page-N.png; with --preview"
-     " each printed page on its sheet of paper as the print preview shows it",
+     " each printed page on its sheet of paper as the print preview shows it; pages of an earlier render in DIR"
+     " beyond the new ones are removed once these are written",
      RunRender},
     {"print", "print a report to a PDF or PostScript file or a print queue",
-     "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]"
+     "REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE|- | --ps FILE|- | --printer QUEUE) [--pages RANGE]"
               " [--copies N]",
      "retrieve a report's rows and print it on the report's paper (print.paper.size: A4, A3, A5, Legal, a custom"
-     " size; US Letter when it names none) to a PDF or PostScript file or to a CUPS print queue (--pages 1,3-4:"
-     " those pages only)",
+     " size; US Letter when it names none) to a PDF or PostScript file (-: standard output) or to a CUPS print"
+     " queue (--pages 1,3-4: those pages only)",
      RunPrint},
     {"save", "write a report with its rows as a saved-report file",
      "REPORT [--db DB] [--arg NAME=VALUE]... --out FILE|- [--portable]",
@@ -427,7 +445,8 @@ const Command kCommands[] = {
     {"export", "write a report's rows (or a graph's data) in another format",
      "REPORT [--db DB] [--arg NAME=VALUE]... --as FORMAT --out FILE|- [--headers] [--encoding ENC] [--template NAME]"
                " [--separator TEXT] [--quote TEXT] [--line-end TEXT] [--keep-line-breaks] [--graph NAME]",
-     "retrieve a report's rows and write them as FORMAT: text (the report's layout as lines of fields: --separator"
+     "retrieve a report's rows and write them as FORMAT to FILE (-: standard output): text (the report's layout"
+     " as lines of fields: --separator"
      " after each field, default a tab, --quote around each value, --line-end after each line, default \\r\\n,"
      " --keep-line-breaks keeps line breaks inside values), tsv (tab-separated data), csv, excel (.xls), excel5, xlsx,"
      " sylk, wks, wk1, dif, dbase2, dbase3, sql, report (a saved-report file), xml, xsd (the XML export's schema),"
@@ -439,15 +458,15 @@ const Command kCommands[] = {
      " (or slk), wks, wk1, dif, dbase2, dbase3 (or dbf), sql or xml",
      RunExport},
     {"generate", "write report source for a SELECT, or a crosstab report",
-     "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE]  |  --style crosstab"
+     "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE|-]  |  --style crosstab"
                  " --columns LIST --rows LIST --values LIST [--dynamic]",
      "write report source for a SELECT the database describes (without running it): its columns, the table it"
      " updates through its key, and a tabular layout; or a crosstab report over the select's rows",
      RunGenerate},
     {"library", "list, add, extract or delete an object library's entries",
-     "LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)",
+     "LIB (list | add REPORT [NAME] | extract NAME OUT|- | delete NAME)",
      "list the entries of an object library, add a report to it (as NAME.lxo; NAME defaults to the report's"
-     " file name), write an entry's bytes to OUT, delete an entry",
+     " file name), write an entry's bytes to OUT (-: standard output), delete an entry",
      RunLibrary},
 };
 
@@ -466,6 +485,12 @@ int WriteRow(void* context, const char* line, size_t bytes) {
 
 bool WriteWholeFile(const char* path, const void* bytes, size_t size) {
     errno = 0;
+    if (IsStdout(path)) {
+        bool written = std::fwrite(bytes, 1, size, stdout) == size;
+        if (std::fflush(stdout) != 0) written = false;
+        if (!written && errno == 0) errno = EIO;
+        return written;
+    }
     shFile* out = shFileOpenWrite(text16::FromUtf8(path));
     bool written = out != nullptr && shFileWrite(out, bytes, size) == size;
     if (out != nullptr && !shFileClose(out)) written = false;

@@ -44,7 +44,8 @@ int RunServe(std::span<char*> args);
 int RunGenerate(std::span<char*> args);
 // Writes an output file whole: the bytes go to a new file beside path that
 // replaces it once complete, so a failed write (a full disk) leaves a file
-// already there as it was. False with errno set on failure.
+// already there as it was; "-" writes them to standard output. False with
+// errno set on failure.
 bool WriteWholeFile(const char* path, const void* bytes, size_t size);
 // A compiler message without the "Line N  Column M: " it starts with.
 std::string_view WithoutPosition(std::string_view message);

@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "refused_argument.h"
 #include "modify_option.h"
 #include "source_file.h"
 
@@ -67,7 +68,7 @@ int RunDescribe(std::span<char*> args) {
         if (taken < 0) return kExitUsage;
         if (taken > 0) continue;
         if (a.starts_with("--")) {
-            return Usage();
+            return RefuseArgument("describe", rest, i);
         } else if (report == nullptr) {
             report = rest[i];
         } else {

@@ -12,17 +12,12 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "refused_argument.h"
 #include "source_file.h"
 
 namespace lvcli {
 
 namespace {
-
-int Usage() {
-    std::fprintf(stderr, "lorvantine edit: expects REPORT [--db %s] [--arg NAME=VALUE]... --script FILE|-\n",
-                 kDbSynopsis);
-    return kExitUsage;
-}
 
 int WriteLine(void* context, const char* line, size_t bytes) {
     auto* failed = static_cast<int*>(context);
@@ -58,10 +53,11 @@ int RunEdit(std::span<char*> args) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            return Usage();
+            return RefuseArgument("edit", args, i);
         }
     }
-    if (report == nullptr || scriptName == nullptr) return Usage();
+    if (report == nullptr) return MissingArgument("edit", "REPORT");
+    if (scriptName == nullptr) return MissingArgument("edit", "--script FILE|-");
     std::string source;
     std::string script;
     std::string why;
@@ -71,7 +67,7 @@ int RunEdit(std::span<char*> args) {
     }
     if (!ReadScript(scriptName, &script, &why)) {
         std::fprintf(stderr, "lorvantine edit: cannot read the script '%s': %s\n", scriptName, why.c_str());
-        return kExitUsage;
+        return kExitRefused;
     }
     std::vector<const char*> n;
     std::vector<const char*> v;

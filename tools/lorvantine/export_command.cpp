@@ -14,6 +14,7 @@
 #include "help.h"
 #include "lorvantine.h"
 #include "progress_line.h"
+#include "refused_argument.h"
 #include "source_file.h"
 #include "stdout_file.h"
 
@@ -127,18 +128,12 @@ int RunExport(std::span<char*> args) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            std::fprintf(stderr, "lorvantine export: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("export", args, i);
         }
     }
-    if (report == nullptr || format == nullptr || out == nullptr) {
-        std::fprintf(stderr,
-                     "lorvantine export: expects REPORT [--db %s] [--arg NAME=VALUE]... --as FORMAT --out FILE"
-                     " [--headers] [--encoding ENC] [--template NAME] [--separator TEXT] [--quote TEXT]"
-                     " [--line-end TEXT] [--keep-line-breaks] [--graph NAME]\n",
-                     kDbSynopsis);
-        return kExitUsage;
-    }
+    if (report == nullptr) return MissingArgument("export", "REPORT");
+    if (format == nullptr) return MissingArgument("export", "--as FORMAT");
+    if (out == nullptr) return MissingArgument("export", "--out FILE|-");
     if (!KnownFormat(format, graph != nullptr)) return kExitUsage;
     std::string source;
     std::string why;
@@ -177,11 +172,18 @@ int RunExport(std::span<char*> args) {
     }
     std::FILE* said = piped ? stderr : stdout;
     const char* shownOut = piped ? "standard output" : out;
+    // 0 once what was written is on standard output, else the exit code.
     auto copied = [&]() {
         std::string why;
-        if (!piped || toStdout.CopyOut(&why)) return true;
+        if (!piped) return 0;
+        if (toStdout.WroteBeside()) {
+            std::fprintf(stderr, "lorvantine export: --as %s wrote files beside the document (its pictures),"
+                                 " which standard output cannot take: give --out FILE\n", format);
+            return int(kExitUsage);
+        }
+        if (toStdout.CopyOut(&why)) return 0;
         std::fprintf(stderr, "lorvantine export: %s\n", why.c_str());
-        return false;
+        return int(kExitRefused);
     };
     int rc = 0;
     ProgressLine progress("export");
@@ -194,7 +196,7 @@ int RunExport(std::span<char*> args) {
             return kExitRefused;
         }
         if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
-        if (!copied()) return kExitRefused;
+        if (int failed = copied(); failed != 0) return failed;
         std::fprintf(said, "graph %s written to %s\n", graph, shownOut);
         return kExitOk;
     }
@@ -217,7 +219,7 @@ int RunExport(std::span<char*> args) {
     }
     if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
     SayWarning("export", message);
-    if (!copied()) return kExitRefused;
+    if (int failed = copied(); failed != 0) return failed;
     std::fprintf(said, "%d rows written to %s\n", int(rows), shownOut);
     return kExitOk;
 }

@@ -12,6 +12,8 @@
 #include "db_option.h"
 #include "lorvantine.h"
 #include "progress_line.h"
+#include "refused_argument.h"
+#include "stdout_file.h"
 
 namespace lvcli {
 
@@ -50,16 +52,11 @@ int RunGenerate(std::span<char*> args) {
         } else if ((a == "--columns" || a == "--rows" || a == "--values") && i + 1 < args.size()) {
             lists[a == "--columns" ? 0 : a == "--rows" ? 1 : 2] = args[++i];
         } else {
-            std::fprintf(stderr, "lorvantine generate: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("generate", args, i);
         }
     }
-    if (database == nullptr || select == nullptr) {
-        std::fprintf(stderr, "lorvantine generate: expects --db %s --select SQL [--style TEXT] [--arg NAME=TYPE]..."
-                             " [--out FILE]\n",
-                     kDbSynopsis);
-        return kExitUsage;
-    }
+    if (database == nullptr) return MissingArgument("generate", "--db DB");
+    if (select == nullptr) return MissingArgument("generate", "--select SQL");
     bool crosstab = IsCrosstabStyle(style);
     if (crosstab != (lists[0] != nullptr || lists[1] != nullptr || lists[2] != nullptr || dynamic) ||
         (crosstab && (lists[0] == nullptr || lists[1] == nullptr || lists[2] == nullptr || !names.empty()))) {
@@ -94,7 +91,7 @@ int RunGenerate(std::span<char*> args) {
     }
     lvFreeText(text);
     if (!written) {
-        std::fprintf(stderr, "lorvantine generate: cannot write '%s': %s\n", out != nullptr ? out : "(output)",
+        std::fprintf(stderr, "lorvantine generate: cannot write %s: %s\n", Shown(out != nullptr ? out : "-").c_str(),
                      std::strerror(errno));
         return kExitRefused;
     }

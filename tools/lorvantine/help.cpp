@@ -56,17 +56,18 @@ size_t EditDistance(std::string_view a, std::string_view b) {
 }  // namespace
 
 void PrintMainHelp(std::FILE* out) {
-    std::fputs("usage: lorvantine --help | --version | COMMAND [ARGS...]\n\ncommands:\n", out);
+    std::fputs("usage: lorvantine --help | --version | help [COMMAND] | COMMAND [ARGS...]\n\ncommands:\n", out);
     for (const Command& c : AllCommands()) {
         std::fprintf(out, "  %-9.*s ", int(c.name.size()), c.name.data());
         PrintWrapped(out, c.brief, 12, 12);
     }
-    std::fputs("\n'lorvantine COMMAND --help' shows a command's arguments.\n"
+    std::fputs("\n'lorvantine COMMAND --help' (or 'lorvantine help COMMAND') shows a command's\n"
+               "arguments.\n"
                "exit codes: 0 success, 1 the report or the data was refused, 2 usage error\n",
                out);
 }
 
-void PrintCommandHelp(std::FILE* out, const Command& command) {
+void PrintCommandUsage(std::FILE* out, const Command& command) {
     const std::string usage = "usage: lorvantine " + std::string(command.name);
     std::fputs(usage.c_str(), out);
     if (command.args.empty()) {
@@ -75,6 +76,10 @@ void PrintCommandHelp(std::FILE* out, const Command& command) {
         std::fputc(' ', out);
         PrintWrapped(out, command.args, usage.size() + 1, 4);
     }
+}
+
+void PrintCommandHelp(std::FILE* out, const Command& command) {
+    PrintCommandUsage(out, command);
     std::fputc('\n', out);
     PrintWrapped(out, command.summary, 0, 0);
 }

@@ -9,9 +9,12 @@ namespace lvcli {
 
 struct Command;
 
-// "usage: lorvantine --help | --version | COMMAND [ARGS...]" and a line a
+// "usage: lorvantine --help | --version | help [COMMAND] | COMMAND [ARGS...]"
+// and a line a
 // command, each within 80 columns.
 void PrintMainHelp(std::FILE* out);
+// "usage: lorvantine COMMAND ARGS", wrapped at 80 columns.
+void PrintCommandUsage(std::FILE* out, const Command& command);
 // A command's arguments and what it does, wrapped at 80 columns.
 void PrintCommandHelp(std::FILE* out, const Command& command);
 // The name of names nearest to word (one or two letters left out, added,

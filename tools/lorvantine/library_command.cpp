@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "lorvantine.h"
 #include "source_file.h"
+#include "stdout_file.h"
 
 namespace lvcli {
 namespace {
@@ -74,7 +75,7 @@ int Extract(const char* library, const char* name, const char* out) {
     bool written = WriteWholeFile(out, bytes, size);
     lvFreeImage(bytes);
     if (!written) {
-        std::fprintf(stderr, "lorvantine library: cannot write '%s': %s\n", out, std::strerror(errno));
+        std::fprintf(stderr, "lorvantine library: cannot write %s: %s\n", Shown(out).c_str(), std::strerror(errno));
         return kExitRefused;
     }
     return kExitOk;

@@ -47,6 +47,33 @@ bool SettingsFileReadable() {
     return true;
 }
 
+int UnknownCommand(const char* name) {
+    std::vector<std::string_view> names;
+    for (const lvcli::Command& c : lvcli::AllCommands()) names.push_back(c.name);
+    const std::string_view nearest = lvcli::NearestName(names, name);
+    if (!nearest.empty()) {
+        std::fprintf(stderr, "lorvantine: unknown command '%s'; did you mean '%.*s'?\n", name, int(nearest.size()),
+                     nearest.data());
+    } else {
+        std::fprintf(stderr, "lorvantine: unknown command '%s' (lorvantine --help lists them)\n", name);
+    }
+    return lvcli::kExitUsage;
+}
+
+// lorvantine help COMMAND: the command's own help.
+int HelpOn(int argc, char** argv) {
+    if (argc > 3) {
+        std::fprintf(stderr, "lorvantine help: expects one COMMAND\n");
+        return lvcli::kExitUsage;
+    }
+    for (const lvcli::Command& c : lvcli::AllCommands()) {
+        if (c.name != argv[2]) continue;
+        lvcli::PrintCommandHelp(stdout, c);
+        return lvcli::kExitOk;
+    }
+    return UnknownCommand(argv[2]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +85,7 @@ int main(int argc, char** argv) {
     // reports, instead of killing the process and leaving a file cut short.
     signal(SIGXFSZ, SIG_IGN);
     std::string_view first = argv[1];
+    if (first == "help" && argc > 2) return HelpOn(argc, argv);
     if (first == "--help" || first == "-h" || first == "help") {
         lvcli::PrintMainHelp(stdout);
         return lvcli::kExitOk;
@@ -86,14 +114,5 @@ int main(int argc, char** argv) {
         }
         return lvcli::kExitRefused;
     }
-    std::vector<std::string_view> names;
-    for (const lvcli::Command& c : lvcli::AllCommands()) names.push_back(c.name);
-    const std::string_view nearest = lvcli::NearestName(names, first);
-    if (!nearest.empty()) {
-        std::fprintf(stderr, "lorvantine: unknown command '%s'; did you mean '%.*s'?\n", argv[1], int(nearest.size()),
-                     nearest.data());
-    } else {
-        std::fprintf(stderr, "lorvantine: unknown command '%s' (lorvantine --help lists them)\n", argv[1]);
-    }
-    return lvcli::kExitUsage;
+    return UnknownCommand(argv[1]);
 }

@@ -1,4 +1,4 @@
-// print REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE]
+// print REPORT [--db DB] [--arg NAME=VALUE]... (--pdf FILE|- | --ps FILE|- | --printer QUEUE) [--pages RANGE]
 //       [--copies N]
 #include <cstdio>
 #include <cstdlib>
@@ -9,22 +9,11 @@
 #include "db_option.h"
 #include "lorvantine.h"
 #include "progress_line.h"
+#include "refused_argument.h"
 #include "source_file.h"
+#include "stdout_file.h"
 
 namespace lvcli {
-
-namespace {
-
-constexpr const char* kPrintSynopsis =
-    "REPORT [--db %s] [--arg NAME=VALUE]... (--pdf FILE | --ps FILE | --printer QUEUE) [--pages RANGE] [--copies N]";
-
-void Usage() {
-    std::fprintf(stderr, "lorvantine print: expects ");
-    std::fprintf(stderr, kPrintSynopsis, kDbSynopsis);
-    std::fprintf(stderr, "\n");
-}
-
-}  // namespace
 
 int RunPrint(std::span<char*> args) {
     const char* report = nullptr;
@@ -60,12 +49,13 @@ int RunPrint(std::span<char*> args) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            std::fprintf(stderr, "lorvantine print: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("print", args, i);
         }
     }
-    if (report == nullptr || target < 0 || destination == nullptr || destination[0] == 0) {
-        Usage();
+    if (report == nullptr) return MissingArgument("print", "REPORT");
+    if (target < 0) return MissingArgument("print", "where to print (--pdf FILE|-, --ps FILE|- or --printer QUEUE)");
+    if (destination[0] == 0) {
+        std::fprintf(stderr, "lorvantine print: the file or queue to print to is empty\n");
         return kExitUsage;
     }
     std::string source;
@@ -80,6 +70,14 @@ int RunPrint(std::span<char*> args) {
     int column = 0;
     int32_t printed = 0;
     int32_t sheets = 0;
+    // --pdf - and --ps -: printed whole to a private file, then copied to
+    // standard output; what the command says goes to standard error then.
+    StdoutFile toStdout;
+    const bool piped = target != LV_PRINT_TO_QUEUE && IsStdout(destination);
+    if (piped && *(destination = toStdout.Open(&why).c_str()) == '\0') {
+        std::fprintf(stderr, "lorvantine print: %s\n", why.c_str());
+        return kExitRefused;
+    }
     ProgressLine progress("print");
     int rc = lvPrintReport(source.data(), source.size(), database, a.names.data(), a.values.data(), a.names.size(),
                            target, destination, pages, copies, &printed, &sheets, message, sizeof message, &line,
@@ -91,10 +89,16 @@ int RunPrint(std::span<char*> args) {
     }
     if (rc != 0) return ReportRefusal("print", report, rc, message, line, column);
     SayWarning("print", message);
+    if (piped && !toStdout.CopyOut(&why)) {
+        std::fprintf(stderr, "lorvantine print: %s\n", why.c_str());
+        return kExitRefused;
+    }
     // The report's pages, and the sheets where a page took several.
-    std::printf("%s: %d page%s", destination, int(printed), printed == 1 ? "" : "s");
-    if (sheets != printed) std::printf(" (%d sheet%s)", int(sheets), sheets == 1 ? "" : "s");
-    std::printf("\n");
+    std::FILE* said = piped ? stderr : stdout;
+    std::fprintf(said, "%s: %d page%s", piped ? "standard output" : destination, int(printed),
+                 printed == 1 ? "" : "s");
+    if (sheets != printed) std::fprintf(said, " (%d sheet%s)", int(sheets), sheets == 1 ? "" : "s");
+    std::fprintf(said, "\n");
     return kExitOk;
 }
 

@@ -32,6 +32,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "refused_argument.h"
 #include "mhd_library.h"
 #include "platform/shr/text16.h"
 #include "serve_gate.h"
@@ -309,8 +310,7 @@ int RunServe(std::span<char*> args) {
         } else if (!a.starts_with("--")) {
             files.push_back(args[i]);
         } else {
-            std::fprintf(stderr, "lorvantine serve: unexpected argument '%s'\n", args[i]);
-            return kExitUsage;
+            return RefuseArgument("serve", args, i);
         }
     }
     sockaddr_in address{};

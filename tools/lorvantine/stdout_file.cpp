@@ -4,14 +4,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include <unistd.h>
 
 namespace lvcli {
 
 StdoutFile::~StdoutFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-    if (!folder_.empty()) rmdir(folder_.c_str());
+    // The folder is this object's own (mkdtemp): whatever is in it goes.
+    std::error_code error;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, error);
+}
+
+bool StdoutFile::WroteBeside() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+        if (entry.path().string() != path_) return true;
+    }
+    return false;
 }
 
 const std::string& StdoutFile::Open(std::string* why) {

@@ -9,7 +9,7 @@ namespace lvcli {
 class StdoutFile {
 public:
     StdoutFile() = default;
-    ~StdoutFile();  // removes the file and its folder
+    ~StdoutFile();  // removes the folder and all it holds
     StdoutFile(const StdoutFile&) = delete;
     StdoutFile& operator=(const StdoutFile&) = delete;
 
@@ -18,6 +18,9 @@ public:
     const std::string& Open(std::string* why);
     // Copies the written file to standard output; false with the reason.
     bool CopyOut(std::string* why);
+    // True when the command wrote files beside the one it was given (the
+    // pictures of an HTML page), which standard output cannot take.
+    bool WroteBeside() const;
 
 private:
     std::string folder_;
@@ -26,5 +29,8 @@ private:
 
 // True when an --out argument names standard output.
 inline bool IsStdout(const char* out) { return out != nullptr && out[0] == '-' && out[1] == '\0'; }
+// An output argument as messages name it: "standard output" for "-", else
+// the path in quotes.
+inline std::string Shown(const char* out) { return IsStdout(out) ? "standard output" : "'" + std::string(out) + "'"; }
 
 }  // namespace lvcli

@@ -8,18 +8,13 @@
 #include "commands.h"
 #include "db_option.h"
 #include "lorvantine.h"
+#include "refused_argument.h"
 #include "source_file.h"
 #include "view_module.h"
 
 namespace lvcli {
 
 namespace {
-
-int Usage() {
-    std::fprintf(stderr, "lorvantine view: expects REPORT [--db %s] [--arg NAME=VALUE]... [--size WIDTHxHEIGHT]\n",
-                 kDbSynopsis);
-    return kExitUsage;
-}
 
 bool ParseSize(const char* text, int* width, int* height) {
     int w = 0, h = 0;
@@ -51,10 +46,10 @@ int RunView(std::span<char*> args) {
         } else if (report == nullptr && !a.starts_with("--")) {
             report = args[i];
         } else {
-            return Usage();
+            return RefuseArgument("view", args, i);
         }
     }
-    if (report == nullptr) return Usage();
+    if (report == nullptr) return MissingArgument("view", "REPORT");
     std::string source;
     std::string why;
     if (!ReadSourceFile(report, &source, &why)) {

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""The conventions every command keeps on its command line.
+
+`-` as an output argument is standard output, read back here by the output's
+own reader (pdfinfo and pdftotext, file, zipfile, the command line's syntax
+and check), and no file named "-" is written; an output that cannot go to
+standard output (a folder of pages, an XHTML page's folder, an HTML page's
+pictures) is refused with a message that says why. A misspelt option names
+the nearest one, an option given last without its value names the value it
+misses, a command without a required option names it, `lorvantine help
+COMMAND` shows the command's help, and a report or script file that is
+not there is a refusal (exit 1), not a usage error.
+"""
+import os
+import subprocess
+import tempfile
+import zipfile
+
+from graph_cli import fail, sample_database
+
+REPORT = ('release 10;\nlorvantine(units=1)\ndetail(height=20)\n'
+          'table(column=(type=long name=emp_id dbname="employees.emp_id")\n'
+          ' column=(type=char(30) name=last_name dbname="employees.last_name")\n'
+          ' retrieve="SELECT emp_id, last_name FROM employees ORDER BY emp_id")\n'
+          'column(band=detail id=1 x="8" y="2" width="60" height="16")\n'
+          'column(band=detail id=2 x="80" y="2" width="200" height="16")\n')
+
+
+def call(cli, args, cwd):
+    return subprocess.run([cli, *args], capture_output=True, cwd=cwd)
+
+
+def as_file(data, suffix):
+    """Writes data to a temporary file for a reader that takes a path."""
+    f = tempfile.NamedTemporaryFile(suffix=suffix, delete=False)
+    f.write(data)
+    f.close()
+    return f.name
+
+
+def read_pdf(data, cli):
+    path = as_file(data, ".pdf")
+    try:
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
+        text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
+    finally:
+        os.unlink(path)
+    if info.returncode != 0 or "Pages:" not in info.stdout:
+        return "pdfinfo: %s" % info.stderr
+    if "Moreau" not in text.stdout:
+        return "pdftotext finds no Moreau: %r" % text.stdout[:300]
+    return None
+
+
+def read_postscript(data, cli):
+    path = as_file(data, ".ps")
+    try:
+        kind = subprocess.run(["file", "-b", path], capture_output=True, text=True).stdout
+    finally:
+        os.unlink(path)
+    return None if "PostScript" in kind else "file says %r" % kind
+
+
+def read_compiled(data, cli):
+    path = as_file(data, ".lxc")
+    try:
+        back = subprocess.run([cli, "syntax", path], capture_output=True, text=True)
+    finally:
+        os.unlink(path)
+    if back.returncode != 0 or "employees.last_name" not in back.stdout:
+        return "syntax of the compiled report: exit %d %r" % (back.returncode, back.stderr)
+    return None
+
+
+def read_workbook(data, cli):
+    path = as_file(data, ".xlsx")
+    try:
+        with zipfile.ZipFile(path) as book:
+            sheet = book.read("xl/worksheets/sheet1.xml").decode()
+            shared = book.read("xl/sharedStrings.xml").decode() if "xl/sharedStrings.xml" in book.namelist() else ""
+    except (zipfile.BadZipFile, KeyError) as e:
+        return "not a workbook: %s" % e
+    finally:
+        os.unlink(path)
+    return None if "Moreau" in sheet + shared else "the workbook holds no Moreau"
+
+
+def read_source(data, cli):
+    path = as_file(data, ".lxs")
+    try:
+        checked = subprocess.run([cli, "check", path], capture_output=True, text=True)
+    finally:
+        os.unlink(path)
+    if checked.returncode != 0 or b"employees" not in data:
+        return "generated source: exit %d %r" % (checked.returncode, checked.stderr)
+    return None
+
+
+def read_same(expected):
+    return lambda data, cli: None if data == expected else "%d bytes, not the entry's %d" % (len(data), len(expected))
+
+
+def standard_output(a, db, report, work):
+    database = ["--db", "sqlite:" + db]
+    library = os.path.join(work, "reports.lxl")
+    if call(a.cli, ["library", library, "add", report, "staff"], work).returncode != 0:
+        fail("library add failed")
+    entry = os.path.join(work, "entry.lxo")
+    if call(a.cli, ["library", library, "extract", "staff", entry], work).returncode != 0:
+        fail("library extract to a file failed")
+    with open(entry, "rb") as f:
+        entry_bytes = f.read()
+    # Each case: the arguments, the reader of what standard output got, and
+    # what standard error says when the command also reports a count.
+    cases = [
+        (["print", report, *database, "--pdf", "-"], read_pdf, "standard output: 1 page"),
+        (["print", report, *database, "--ps", "-"], read_postscript, "standard output: 1 page"),
+        (["image", report, "-"], read_compiled, ""),
+        (["image", report, "-", "--big-endian"], read_compiled, ""),
+        (["export", report, *database, "--as", "pdf", "--out", "-"], read_pdf, "rows written to standard output"),
+        (["export", report, *database, "--as", "xlsx", "--out", "-"], read_workbook,
+         "rows written to standard output"),
+        (["generate", *database, "--select", "SELECT emp_id, last_name FROM employees", "--out", "-"],
+         read_source, ""),
+        (["library", library, "extract", "staff", "-"], read_same(entry_bytes), ""),
+    ]
+    for args, reader, said in cases:
+        r = call(a.cli, args, work)
+        wrong = reader(r.stdout, a.cli) if r.returncode == 0 else "exit %d" % r.returncode
+        if wrong or said.encode() not in r.stderr:
+            fail("%s: %s\nstderr: %r" % (" ".join(args[:2]), wrong, r.stderr))
+        if os.path.exists(os.path.join(work, "-")):
+            fail("%s wrote a file named '-'" % " ".join(args))
+
+    # Outputs standard output cannot take: refused, saying why, nothing written.
+    graph = os.path.join(a.examples, "salary_by_department.lxs")
+    refused = [
+        (["render", report, *database, "--png", "-"], "--png writes a folder of PNG pages, not standard output"),
+        (["export", report, *database, "--as", "xhtml", "--out", "-"], "--as xhtml writes a folder"),
+        (["export", graph, *database, "--as", "html", "--out", "-"],
+         "--as html wrote files beside the document (its pictures), which standard output cannot take"),
+    ]
+    for args, said in refused:
+        r = call(a.cli, args, work)
+        if r.returncode != 2 or r.stdout != b"" or said.encode() not in r.stderr:
+            fail("%s: exit %d, stdout %d bytes, said %r" % (" ".join(args[:2]), r.returncode, len(r.stdout), r.stderr))
+        if os.path.exists(os.path.join(work, "-")):
+            fail("%s wrote a file named '-'" % " ".join(args))
+
+
+def usage_errors(a, db, report, work):
+    database = ["--db", "sqlite:" + db]
+    out = os.path.join(work, "out")
+    # Each case: the arguments, the exit status, and what standard error says.
+    cases = [
+        (["run", report, "--dbb", "sqlite:" + db], 2, "lorvantine run: unknown option '--dbb'; did you mean '--db'?"),
+        (["print", report, *database, "--pfd", out + ".pdf"], 2, "unknown option '--pfd'; did you mean '--pdf'?"),
+        (["export", report, "--as", "csv", "--otu", out], 2, "unknown option '--otu'; did you mean '--out'?"),
+        (["image", report, out, "--big-endain"], 2, "unknown option '--big-endain'; did you mean '--big-endian'?"),
+        (["syntax", report, "--modfy", "x"], 2, "unknown option '--modfy'; did you mean '--modify'?"),
+        (["describe", report, "datawindow.units", "--agr", "a=1"], 2, "did you mean '--arg'?"),
+        (["run", report, "--zzzzzz"], 2, "unknown option '--zzzzzz' (lorvantine run --help lists them)"),
+        (["run", report, "--db"], 2, "lorvantine run: --db is missing its value (sqlite:PATH|postgresql:CONNINFO)"),
+        (["render", report, *database, "--png"], 2, "lorvantine render: --png is missing its value (DIR)"),
+        (["export", report, *database, "--out", out, "--as"], 2, "lorvantine export: --as is missing its value (FORMAT)"),
+        (["print", report, *database], 2,
+         "lorvantine print: where to print (--pdf FILE|-, --ps FILE|- or --printer QUEUE) is missing"),
+        (["export", report, *database, "--out", out], 2, "lorvantine export: --as FORMAT is missing"),
+        (["render", report, *database], 2, "lorvantine render: --png DIR (the folder of the pages) is missing"),
+        (["help", "prnt"], 2, "unknown command 'prnt'; did you mean 'print'?"),
+    ]
+    missing = os.path.join(work, "nosuch.lxs")
+    for args in (["check", missing], ["syntax", missing], ["image", missing, out], ["run", missing],
+                 ["describe", missing, "datawindow.units"], ["render", missing, "--png", out],
+                 ["print", missing, "--pdf", out], ["save", missing, "--out", out],
+                 ["export", missing, "--as", "csv", "--out", out], ["edit", missing, "--script", "-"],
+                 ["view", missing], ["serve", missing, "--listen", "127.0.0.1:0"],
+                 ["library", os.path.join(work, "lib.lxl"), "add", missing]):
+        cases.append((args, 1, "cannot read '%s'" % missing))
+    cases.append((["edit", report, "--script", missing], 1, "cannot read the script '%s'" % missing))
+    for args, status, said in cases:
+        r = call(a.cli, args, work)
+        if r.returncode != status or said.encode() not in r.stderr:
+            fail("%s: exit %d (not %d), said %r" % (" ".join(args), r.returncode, status, r.stderr))
+    for command in ("print", "export", "render"):
+        asked = call(a.cli, ["help", command], work)
+        own = call(a.cli, [command, "--help"], work)
+        if asked.returncode != 0 or asked.stdout != own.stdout or not asked.stdout.startswith(b"usage: lorvantine "):
+            fail("help %s: exit %d, %r" % (command, asked.returncode, asked.stdout[:200]))
+
+
+def main():
+    a, db = sample_database("examples")
+    report = os.path.join(a.work, "staff.lxs")
+    with open(report, "w", encoding="utf-8") as f:
+        f.write(REPORT)
+    standard_output(a, db, report, a.work)
+    usage_errors(a, db, report, a.work)
+    print("ok")
+
+
+main()
