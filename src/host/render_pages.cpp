@@ -14,6 +14,7 @@
 #include "definition/band_definition.h"
 #include "definition/lorvantine.h"
 #include "core/instance.h"
+#include "core/units.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/report_geometry.h"
@@ -23,6 +24,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/draw_library.h"
 #include "platform/win/gdi.h"
+#include "styles/label_layout.h"
 
 namespace {
 
@@ -96,13 +98,32 @@ void LayOutScreenPages(LXInstance* instance, int zoom) {
     ComputeRowLayout(instance, true);
 }
 
+namespace {
+
+// The pages the last block of a label report takes: only as far down as
+// its last label reaches, not the whole sheet's height.
+int32_t LastLabelBlockSpan(LXInstance* instance, const PageRecord& e, int32_t pageHeight) {
+    const int32_t perBlock = LabelsPerBlock(instance);
+    if (e.lastRow < 0 || pageHeight <= 0) return e.span;
+    const int32_t used = e.lastRow % perBlock + 1;
+    int32_t bottom = 0;
+    for (int32_t slot = 0; slot < used; ++slot)
+        bottom = std::max(bottom, LabelSlotPlace(instance, slot).y + int32_t(instance->labelHeight));
+    const int32_t pixels = UnitsToPixelsY(instance, bottom);
+    return std::clamp((pixels + pageHeight - 1) / pageHeight, 1, std::max(e.span, 1));
+}
+
+}  // namespace
+
 std::vector<ScreenPage> ScreenPages(LXInstance* instance) {
     std::vector<ScreenPage> pages;
     const LXPagingState& paging = PagingOf(instance);
     for (int32_t i = 0; paging.pages != nullptr && i < paging.pageCount; ++i) {
         const PageRecord& e = paging.pages[i];
+        const bool lastLabels = i == paging.pageCount - 1 && instance->presentationStyle == lxStyleLabel;
+        const int32_t span = lastLabels ? LastLabelBlockSpan(instance, e, paging.pageHeight) : e.span;
         // A row taller than a page runs over the pages the entry spans.
-        for (int32_t k = 0; k < std::max(e.span, 1); ++k)
+        for (int32_t k = 0; k < std::max(span, 1); ++k)
             pages.push_back(ScreenPage{e.firstRow, e.lastRow, e.printY + k * paging.pageHeight});
     }
     if (pages.empty()) pages.push_back(ScreenPage{0, -1, 0});  // no rows: the bands alone
