@@ -2,7 +2,8 @@
 # Long commands show how far they got on standard error when it is a
 # terminal (a pseudo-terminal here): an export the rows retrieved, a print
 # the pages printed of the report's pages; the line is cleared before the
-# command's own words. With standard error a pipe nothing of it is written.
+# command's own words (on the terminal too, when the output itself goes to
+# standard output). With standard error a pipe nothing of it is written.
 import argparse
 import os
 import pty
@@ -36,7 +37,7 @@ def under_terminal(command):
         if not chunk:
             break
         seen += chunk
-    out = proc.stdout.read().decode()
+    out = proc.stdout.read().decode(errors="replace")
     proc.wait()
     os.close(master)
     return proc.returncode, out, seen.decode()
@@ -63,15 +64,18 @@ def main():
     db = "sqlite:" + db
     export = [a.cli, "export", report, "--db", db, "--arg", "last=%d" % ROWS, "--as", "csv",
               "--out", os.path.join(a.work, "rows.csv")]
-    # Each case: the command, what its progress line says, its own words.
+    # Each case: the command, what its progress line says, its own words on
+    # standard output and what the terminal shows after the line is cleared.
     cases = [
-        (export, r"lorvantine export: 4096 rows retrieved", "%d rows written" % ROWS),
+        (export, r"lorvantine export: 4096 rows retrieved", "%d rows written" % ROWS, ""),
         ([a.cli, "print", report, "--db", db, "--arg", "last=30", "--pdf", os.path.join(a.work, "rows.pdf")],
-         r"lorvantine print: 1 of (\d+) pages printed", "pages"),
+         r"lorvantine print: 1 of (\d+) pages printed", "pages", ""),
+        ([a.cli, "print", report, "--db", db, "--arg", "last=30", "--pdf", "-"],
+         r"lorvantine print: 1 of (\d+) pages printed", "%PDF-", r"standard output: \d+ pages\r\n"),
         ([a.cli, "save", report, "--db", db, "--arg", "last=%d" % ROWS, "--out", os.path.join(a.work, "rows.qmr")],
-         r"lorvantine save: 4096 rows retrieved", ""),
+         r"lorvantine save: 4096 rows retrieved", "", ""),
     ]
-    for command, progress, said in cases:
+    for command, progress, said, told in cases:
         rc, out, terminal = under_terminal(command)
         if rc != 0 or said not in out:
             sys.exit("%s: exit %d\n%s\n%s" % (command[1], rc, out, terminal))
@@ -81,10 +85,10 @@ def main():
         if shown.groups() and not re.search(r"%s of %s pages printed" % (shown.group(1), shown.group(1)), terminal):
             sys.exit("print: the last page is not shown: %r" % terminal)
         # The line ends cleared, so what follows stands alone.
-        if not terminal.endswith("\r\x1b[K"):
+        if not re.search(r"\r\x1b\[K" + told + r"\Z", terminal):
             sys.exit("%s: the progress line is not cleared: %r" % (command[1], terminal[-40:]))
-        piped = subprocess.run(command, capture_output=True, text=True)
-        if piped.returncode != 0 or piped.stderr != "":
+        piped = subprocess.run(command, capture_output=True)
+        if piped.returncode != 0 or not re.fullmatch(told.replace(r"\r\n", r"\n"), piped.stderr.decode()):
             sys.exit("%s: with standard error a pipe: exit %d, %r" % (command[1], piped.returncode, piped.stderr))
 
 
