@@ -461,7 +461,9 @@ const Command kCommands[] = {
      "--db DB --select SQL [--style TEXT] [--arg NAME=TYPE]... [--out FILE|-]  |  --style crosstab"
                  " --columns LIST --rows LIST --values LIST [--dynamic]",
      "write report source for a SELECT the database describes (without running it): its columns, the table it"
-     " updates through its key, and a tabular layout; or a crosstab report over the select's rows",
+     " updates through its key, and a layout; --style TEXT picks it with a style string such as"
+     " 'style(type=group) group(1) title(\"Sales\")' (types tabular, the default, grid, spreadsheet, query, form,"
+     " group, label, nested, graph, ole, tree, gridtree); or a crosstab report over the select's rows",
      RunGenerate},
     {"library", "list, add, extract or delete an object library's entries",
      "LIB (list | add REPORT [NAME] | extract NAME OUT|- | delete NAME)",
