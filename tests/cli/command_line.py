@@ -2,8 +2,9 @@
 """The conventions every command keeps on its command line.
 
 `-` as an output argument is standard output, read back here by the output's
-own reader (pdfinfo and pdftotext, file, zipfile, the command line's syntax
-and check), and no file named "-" is written; an output that cannot go to
+own reader (pdfinfo and pdftotext, file, zipfile, sqlite3, the command
+line's syntax and check), and no file named "-" is written (the SQL export's
+table is named after the report, as for a file named after it); an output that cannot go to
 standard output (a folder of pages, an XHTML page's folder, an HTML page's
 pictures) is refused with a message that says why. A misspelt option names
 the nearest one, an option given last without its value names the value it
@@ -12,6 +13,7 @@ COMMAND` shows the command's help, and a report or script file that is
 not there is a refusal (exit 1), not a usage error.
 """
 import os
+import sqlite3
 import subprocess
 import tempfile
 import zipfile
@@ -96,6 +98,18 @@ def read_source(data, cli):
     return None
 
 
+def read_sql(data, cli):
+    """Runs the statements into a fresh database: the table is named after
+    the report, as it is for a file named after it."""
+    db = sqlite3.connect(":memory:")
+    try:
+        db.executescript(data.decode())
+        names = [r[0] for r in db.execute("SELECT last_name FROM staff ORDER BY emp_id")]
+    except sqlite3.Error as e:
+        return "the statements do not run: %s" % e
+    return None if names[:1] == ["Moreau"] and len(names) > 10 else "the table staff holds %r" % names
+
+
 def read_same(expected):
     return lambda data, cli: None if data == expected else "%d bytes, not the entry's %d" % (len(data), len(expected))
 
@@ -120,6 +134,7 @@ def standard_output(a, db, report, work):
         (["export", report, *database, "--as", "pdf", "--out", "-"], read_pdf, "rows written to standard output"),
         (["export", report, *database, "--as", "xlsx", "--out", "-"], read_workbook,
          "rows written to standard output"),
+        (["export", report, *database, "--as", "sql", "--out", "-"], read_sql, "rows written to standard output"),
         (["generate", *database, "--select", "SELECT emp_id, last_name FROM employees", "--out", "-"],
          read_source, ""),
         (["library", library, "extract", "staff", "-"], read_same(entry_bytes), ""),

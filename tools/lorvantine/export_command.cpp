@@ -164,7 +164,7 @@ int RunExport(std::span<char*> args) {
             return kExitUsage;
         }
         std::string why;
-        out = toStdout.Open(&why).c_str();
+        out = toStdout.Open(&why, ReportName(report)).c_str();
         if (*out == '\0') {
             std::fprintf(stderr, "lorvantine export: %s\n", why.c_str());
             return kExitRefused;

@@ -25,7 +25,7 @@ bool StdoutFile::WroteBeside() const {
     return false;
 }
 
-const std::string& StdoutFile::Open(std::string* why) {
+const std::string& StdoutFile::Open(std::string* why, const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/lorvantine-out-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -34,7 +34,8 @@ const std::string& StdoutFile::Open(std::string* why) {
         return path_;
     }
     folder_ = pattern;
-    path_ = folder_ + "/out";
+    const bool plain = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+    path_ = folder_ + "/" + (plain ? name : "out");
     return path_;
 }
 

@@ -13,9 +13,12 @@ public:
     StdoutFile(const StdoutFile&) = delete;
     StdoutFile& operator=(const StdoutFile&) = delete;
 
-    // The path to write to in place of standard output; empty (with the
-    // reason in *why) when no private folder could be made.
-    const std::string& Open(std::string* why);
+    // The path to write to in place of standard output, a file called name
+    // ("out" when name is empty or not a plain file name) in a private
+    // folder; empty (with the reason in *why) when the folder could not be
+    // made. Formats that name something after their file (the SQL export's
+    // table) take the name.
+    const std::string& Open(std::string* why, const std::string& name = "out");
     // Copies the written file to standard output; false with the reason.
     bool CopyOut(std::string* why);
     // True when the command wrote files beside the one it was given (the
