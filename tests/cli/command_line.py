@@ -6,7 +6,7 @@ own reader (pdfinfo and pdftotext, file, zipfile, sqlite3, the command
 line's syntax and check), and no file named "-" is written (the SQL export's
 table is named after the report, as for a file named after it); an output that cannot go to
 standard output (a folder of pages, an XHTML page's folder, an HTML page's
-pictures) is refused with a message that says why. A misspelt option names
+pictures, a library changed in place) is refused with a message that says why. A misspelt option names
 the nearest one, an option given last without its value names the value it
 misses, a command without a required option names it, `lorvantine help
 COMMAND` shows the command's help, and a report or script file that is
@@ -152,6 +152,7 @@ def standard_output(a, db, report, work):
     refused = [
         (["render", report, *database, "--png", "-"], "--png writes a folder of PNG pages, not standard output"),
         (["export", report, *database, "--as", "xhtml", "--out", "-"], "--as xhtml writes a folder"),
+        (["library", "-", "add", report], "LIB is a file read and changed in place, not standard output"),
         (["export", graph, *database, "--as", "html", "--out", "-"],
          "--as html wrote files beside the document (its pictures), which standard output cannot take"),
     ]

@@ -86,6 +86,10 @@ int Extract(const char* library, const char* name, const char* out) {
 int RunLibrary(std::span<char*> args) {
     if (args.size() < 2) return Usage();
     const char* library = args[0];
+    if (IsStdout(library)) {
+        std::fprintf(stderr, "lorvantine library: LIB is a file read and changed in place, not standard output\n");
+        return kExitUsage;
+    }
     std::string verb = args[1];
     if (verb == "list" && args.size() == 2) return List(library);
     if (verb == "add" && (args.size() == 3 || args.size() == 4)) {
