@@ -12,6 +12,7 @@ misses, a command without a required option names it, `lorvantine help
 COMMAND` shows the command's help, and a report or script file that is
 not there is a refusal (exit 1), not a usage error.
 """
+import io
 import os
 import sqlite3
 import subprocess
@@ -32,70 +33,54 @@ def call(cli, args, cwd):
     return subprocess.run([cli, *args], capture_output=True, cwd=cwd)
 
 
-def as_file(data, suffix):
-    """Writes data to a temporary file for a reader that takes a path."""
+PATH = object()  # where read_by puts the temporary file's path
+
+
+def read_by(data, suffix, *command):
+    """Runs command with data as a temporary file, for a reader that takes
+    a path (at PATH, else at the end): its exit status and standard output."""
     f = tempfile.NamedTemporaryFile(suffix=suffix, delete=False)
-    f.write(data)
-    f.close()
-    return f.name
+    try:
+        f.write(data)
+        f.close()
+        args = [f.name if c is PATH else c for c in command] + ([] if PATH in command else [f.name])
+        r = subprocess.run(args, capture_output=True, text=True)
+    finally:
+        os.unlink(f.name)
+    return r.returncode, r.stdout
 
 
 def read_pdf(data, cli):
-    path = as_file(data, ".pdf")
-    try:
-        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True)
-        text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True)
-    finally:
-        os.unlink(path)
-    if info.returncode != 0 or "Pages:" not in info.stdout:
-        return "pdfinfo: %s" % info.stderr
-    if "Moreau" not in text.stdout:
-        return "pdftotext finds no Moreau: %r" % text.stdout[:300]
-    return None
+    rc, info = read_by(data, ".pdf", "pdfinfo")
+    if rc != 0 or "Pages:" not in info:
+        return "pdfinfo: exit %d" % rc
+    rc, text = read_by(data, ".pdf", "pdftotext", PATH, "-")
+    return None if rc == 0 and "Moreau" in text else "pdftotext: exit %d, %r" % (rc, text[:200])
 
 
 def read_postscript(data, cli):
-    path = as_file(data, ".ps")
-    try:
-        kind = subprocess.run(["file", "-b", path], capture_output=True, text=True).stdout
-    finally:
-        os.unlink(path)
+    rc, kind = read_by(data, ".ps", "file", "-b")
     return None if "PostScript" in kind else "file says %r" % kind
 
 
 def read_compiled(data, cli):
-    path = as_file(data, ".lxc")
-    try:
-        back = subprocess.run([cli, "syntax", path], capture_output=True, text=True)
-    finally:
-        os.unlink(path)
-    if back.returncode != 0 or "employees.last_name" not in back.stdout:
-        return "syntax of the compiled report: exit %d %r" % (back.returncode, back.stderr)
-    return None
+    rc, back = read_by(data, ".lxc", cli, "syntax")
+    return None if rc == 0 and "employees.last_name" in back else "syntax of the compiled report: exit %d" % rc
+
+
+def read_source(data, cli):
+    rc, _ = read_by(data, ".lxs", cli, "check")
+    return None if rc == 0 and b"employees" in data else "generated source: exit %d" % rc
 
 
 def read_workbook(data, cli):
-    path = as_file(data, ".xlsx")
     try:
-        with zipfile.ZipFile(path) as book:
+        with zipfile.ZipFile(io.BytesIO(data)) as book:
             sheet = book.read("xl/worksheets/sheet1.xml").decode()
             shared = book.read("xl/sharedStrings.xml").decode() if "xl/sharedStrings.xml" in book.namelist() else ""
     except (zipfile.BadZipFile, KeyError) as e:
         return "not a workbook: %s" % e
-    finally:
-        os.unlink(path)
     return None if "Moreau" in sheet + shared else "the workbook holds no Moreau"
-
-
-def read_source(data, cli):
-    path = as_file(data, ".lxs")
-    try:
-        checked = subprocess.run([cli, "check", path], capture_output=True, text=True)
-    finally:
-        os.unlink(path)
-    if checked.returncode != 0 or b"employees" not in data:
-        return "generated source: exit %d %r" % (checked.returncode, checked.stderr)
-    return None
 
 
 def read_sql(data, cli):
