@@ -57,11 +57,16 @@ int SaveChildReports(LXStorage* root, LXInstance* instance, const ChildReportWal
 // the file has child reports the report keeps a record of the file (its
 // name, or the storage itself when it has none) and of the file object,
 // which it takes over; otherwise the file object is left to the caller.
-LXInstance* LoadFileBlob(LXHostContext* hostContext, LXStorage* root, LXQMRFile* file, bool* fileTaken);
+// A damaged OLE object stream leaves its object as the definition has it;
+// with damagedObject given, the file is refused instead: null, with the
+// stream's name ("olestg/ole_N") in *damagedObject.
+LXInstance* LoadFileBlob(LXHostContext* hostContext, LXStorage* root, LXQMRFile* file, bool* fileTaken,
+                         std::u16string* damagedObject = nullptr);
 // A new report from a saved-report file (compound or portable), or null.
 LXInstance* LoadReportFile(const char16_t* fileName, LXHostContext* hostContext);
-// The same from a storage the caller keeps.
-LXInstance* LoadReportFromStorage(LXHostContext* hostContext, IStorage* root);
+// The same from a storage the caller keeps (damagedObject as LoadFileBlob).
+LXInstance* LoadReportFromStorage(LXHostContext* hostContext, IStorage* root,
+                                  std::u16string* damagedObject = nullptr);
 // A child report of a report loaded from a saved-report file, by name;
 // null when the report has no such file or the file no such child.
 LXInstance* LoadLX(LXInstance* parent, const char16_t* name);

@@ -45,7 +45,8 @@ LXInstance* ReadDefinition(LXStorage* storage, LXQMRFile* file, LXHostContext* h
 
 }  // namespace
 
-LXInstance* LoadFileBlob(LXHostContext* hostContext, LXStorage* root, LXQMRFile* file, bool* fileTaken) {
+LXInstance* LoadFileBlob(LXHostContext* hostContext, LXStorage* root, LXQMRFile* file, bool* fileTaken,
+                         std::u16string* damagedObject) {
     if (fileTaken != nullptr) *fileTaken = false;
     if (root == nullptr || file == nullptr) return nullptr;
     LXInstance* instance = ReadDefinition(root, file, hostContext, 0, true);
@@ -53,8 +54,14 @@ LXInstance* LoadFileBlob(LXHostContext* hostContext, LXStorage* root, LXQMRFile*
     instance->hostContext = hostContext;
     if (hostContext != nullptr && hostContext->noUserPrompts != 0) instance->SetFlag3(lxFlag3NoUserPrompts, true);
     // The OLE objects take their data from "olestg"; a damaged stream leaves
-    // its object as the definition has it.
-    LoadOleObjectStreams(root, instance, 0);
+    // its object as the definition has it, unless the caller refuses the
+    // file for it (a save would then write the file without the object).
+    std::u16string damaged;
+    if (!LoadOleObjectStreams(root, instance, 0, &damaged) && damagedObject != nullptr) {
+        *damagedObject = damaged;
+        lxDestroyInstance(instance);
+        return nullptr;
+    }
     if (!HasElement(root, u"lxstg", true)) return instance;
     SavedReportHolder* record = SavedFileRecordOf(instance, true);
     if (record == nullptr) return instance;
@@ -96,13 +103,15 @@ LXInstance* LoadReportFile(const char16_t* fileName, LXHostContext* hostContext)
     return instance;
 }
 
-LXInstance* LoadReportFromStorage(LXHostContext* hostContext, IStorage* root) {
+LXInstance* LoadReportFromStorage(LXHostContext* hostContext, IStorage* root, std::u16string* damagedObject) {
     LXStorage* wrapped = nullptr;
     if (WrapStorage(root, false, &wrapped) < 0) return nullptr;
     LXQMRFile* file = nullptr;
     LXInstance* instance = nullptr;
     bool taken = false;
-    if (ChooseQMRFileVariant(wrapped, &file) >= 0) instance = LoadFileBlob(hostContext, wrapped, file, &taken);
+    if (ChooseQMRFileVariant(wrapped, &file) >= 0) {
+        instance = LoadFileBlob(hostContext, wrapped, file, &taken, damagedObject);
+    }
     wrapped->Release();
     if (file != nullptr && !taken) file->Release();
     return instance;

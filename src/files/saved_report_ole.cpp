@@ -39,23 +39,39 @@ bool SaveOleObjectStreams(LXStorage* olestg, LXInstance* instance, int child) {
     return ok;
 }
 
-bool LoadOleObjectStreams(LXStorage* root, LXInstance* instance, int child) {
+bool LoadOleObjectStreams(LXStorage* root, LXInstance* instance, int child, std::u16string* damaged) {
     std::vector<OleGobDefinition*> objects = ReportOleObjects(instance);
     if (root == nullptr || objects.empty()) return true;
     LXStorage* olestg = nullptr;
     if (root->OpenStorage(u"olestg", nullptr, stgmShareExclusive, nullptr, 0, &olestg) < 0) return true;
     bool ok = true;
+    auto refuse = [&](const std::u16string& name) {
+        if (ok && damaged != nullptr) *damaged = u"olestg/" + name;
+        ok = false;
+    };
     for (OleGobDefinition* record : objects) {
         if (record->binaryIndex == 0) continue;
+        const std::u16string name = StreamName(record->binaryIndex, child);
         LXStream* stream = nullptr;
-        if (olestg->OpenStream(StreamName(record->binaryIndex, child).c_str(), nullptr, stgmShareExclusive, 0,
-                               &stream) < 0) {
+        HRESULT opened = olestg->OpenStream(name.c_str(), nullptr, stgmShareExclusive, 0, &stream);
+        if (opened < 0) {
+            // Only a stream that is not there leaves its object as it was; a
+            // storage by its name or a stream that does not read is damage.
+            LXStorage* misplaced = nullptr;
+            if (opened == stgFileNotFound &&
+                olestg->OpenStorage(name.c_str(), nullptr, stgmShareExclusive, nullptr, 0, &misplaced) < 0) {
+                continue;
+            }
+            if (misplaced != nullptr) misplaced->Release();
+            refuse(name);
             continue;
         }
         StreamReader reader(stream->Inner());
         uint32_t length = 0;
         std::vector<uint8_t> bytes;
-        bool read = reader.Get32(&length) && length <= reader.Left();
+        // The length must cover the stream exactly: bytes past it would be
+        // dropped by the next save.
+        bool read = reader.Get32(&length) && length == reader.Left();
         if (read) {
             try {
                 bytes.resize(length);
@@ -66,7 +82,7 @@ bool LoadOleObjectStreams(LXStorage* root, LXInstance* instance, int child) {
         read = read && reader.Read(bytes.data(), bytes.size());
         stream->Release();
         if (!read || !SetOleObjectData(instance, record, bytes.data(), bytes.size())) {
-            ok = false;
+            refuse(name);
             continue;
         }
         if (record->objectData != nullptr) LoadOleGobSite(instance, record);

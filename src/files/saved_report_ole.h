@@ -7,6 +7,8 @@
 // exist here is written back exactly as it was read.
 #pragma once
 
+#include <string>
+
 class LXStorage;
 struct LXInstance;
 
@@ -15,5 +17,8 @@ struct LXInstance;
 bool SaveOleObjectStreams(LXStorage* olestg, LXInstance* instance, int child);
 // Reads the streams of the report's objects from the root's "olestg" into
 // the objects and their sites; a missing stream leaves its object as it
-// was. False when a stream is damaged (its object is left as it was).
-bool LoadOleObjectStreams(LXStorage* root, LXInstance* instance, int child);
+// was. False when a stream is damaged: shorter than 4 bytes, its length not
+// the rest of the stream, unreadable, or a storage in its place (its object
+// is left as it was); *damaged, when given, names the first such stream as
+// "olestg/ole_N".
+bool LoadOleObjectStreams(LXStorage* root, LXInstance* instance, int child, std::u16string* damaged = nullptr);

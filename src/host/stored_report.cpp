@@ -10,6 +10,7 @@
 #include "files/saved_report.h"
 #include "platform/com/storage.h"
 #include "platform/shr/byteorder.h"
+#include "platform/shr/text16.h"
 
 namespace {
 
@@ -40,14 +41,27 @@ LXInstance* LoadStoredReport(const char* bytes, size_t length, std::string* why)
         return instance;
     }
     IStorage* root = nullptr;
-    HRESULT hr = IsCompoundFileSignature(Bytes(bytes), length) ? StgOpenStorageOnBytes(Bytes(bytes), length, &root)
-                                                               : LoadPortableStorage(Bytes(bytes), length, &root);
-    LXInstance* instance = hr >= 0 ? LoadReportFromStorage(nullptr, root) : nullptr;
+    const bool compound = IsCompoundFileSignature(Bytes(bytes), length);
+    HRESULT hr = compound ? StgOpenStorageOnBytes(Bytes(bytes), length, &root)
+                          : LoadPortableStorage(Bytes(bytes), length, &root);
+    // A damaged OLE object stream refuses the file: loaded without its
+    // object, the report would be saved back without it.
+    std::u16string damaged;
+    LXInstance* instance = hr >= 0 ? LoadReportFromStorage(nullptr, root, &damaged) : nullptr;
     // The rows the file holds load with the saved-report data streams.
     if (root != nullptr) root->Release();
     if (instance == nullptr) {
-        *why = hr < 0 ? "not a usable saved-report file: its structure is damaged"
-                      : "not a usable saved-report file: it holds no report that loads";
+        if (hr < 0) {
+            // A stream whose sectors do not read is named.
+            const std::u16string at = compound ? StgDamagedElement() : std::u16string();
+            *why = "not a usable saved-report file: its structure is damaged" +
+                   (at.empty() ? std::string() : " (at '" + text16::ToUtf8(at) + "')");
+        } else if (!damaged.empty()) {
+            *why = "not a usable saved-report file: its OLE object stream '" + text16::ToUtf8(damaged) +
+                   "' is damaged";
+        } else {
+            *why = "not a usable saved-report file: it holds no report that loads";
+        }
     }
     return instance;
 }

@@ -10,9 +10,12 @@
 //       with --metafile the Windows metafile (its records, without a
 //       placeable header) or the enhanced metafile of FILE, cached at WIDTH x
 //       HEIGHT in 0.01 mm
-//   ole_fixture inject SAVED OBJECT OUT
+//   ole_fixture inject SAVED OBJECT OUT [--raw | --storage]
 //       SAVED copied to OUT with the stream "olestg/ole_1" holding the
-//       object's bytes behind their 32-bit length
+//       object's bytes behind their 32-bit length; with --raw the stream
+//       holds OBJECT's bytes as they are (a damaged stream made by the
+//       caller), with --storage "olestg/ole_1" is a storage holding them as
+//       its stream "CONTENTS"
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -179,6 +182,25 @@ Bytes ReadAll(GsfInput* input) {
     return bytes;
 }
 
+enum class Framing { kLength, kRaw, kStorage };
+Framing gFraming = Framing::kLength;
+
+bool WriteObjectStream(GsfOutfile* olestg, const Bytes& object) {
+    if (gFraming == Framing::kRaw) return WriteChild(olestg, "ole_1", object);
+    if (gFraming == Framing::kStorage) {
+        GsfOutput* dir = gsf_outfile_new_child(olestg, "ole_1", TRUE);
+        if (dir == nullptr) return false;
+        bool ok = WriteChild(GSF_OUTFILE(dir), "CONTENTS", object);
+        ok = gsf_output_close(dir) && ok;
+        g_object_unref(dir);
+        return ok;
+    }
+    Bytes stream;
+    Put32(stream, uint32_t(object.size()));
+    stream.insert(stream.end(), object.begin(), object.end());
+    return WriteChild(olestg, "ole_1", stream);
+}
+
 bool Copy(GsfInfile* from, GsfOutfile* to, bool root, const Bytes& object);
 
 bool CopyChild(GsfInfile* from, int i, GsfOutfile* to, const Bytes& object, bool root) {
@@ -194,12 +216,7 @@ bool CopyChild(GsfInfile* from, int i, GsfOutfile* to, const Bytes& object, bool
         }
         const bool olestg = root && std::strcmp(name, "olestg") == 0;
         ok = Copy(GSF_INFILE(child), GSF_OUTFILE(dir), false, olestg ? object : Bytes());
-        if (olestg) {
-            Bytes stream;
-            Put32(stream, uint32_t(object.size()));
-            stream.insert(stream.end(), object.begin(), object.end());
-            ok = WriteChild(GSF_OUTFILE(dir), "ole_1", stream) && ok;
-        }
+        if (olestg) ok = WriteObjectStream(GSF_OUTFILE(dir), object) && ok;
         ok = gsf_output_close(dir) && ok;
         g_object_unref(dir);
     } else {
@@ -268,10 +285,20 @@ int main(int argc, char** argv) {
             }
         }
         if (rc == 0) rc = MakeObject(argv[2], options);
-    } else if (argc == 5 && std::strcmp(argv[1], "inject") == 0) {
-        rc = Inject(argv[2], argv[3], argv[4]);
+    } else if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "inject") == 0) {
+        rc = 0;
+        if (argc == 6) {
+            if (std::strcmp(argv[5], "--raw") == 0) {
+                gFraming = Framing::kRaw;
+            } else if (std::strcmp(argv[5], "--storage") == 0) {
+                gFraming = Framing::kStorage;
+            } else {
+                rc = 2;
+            }
+        }
+        if (rc == 0) rc = Inject(argv[2], argv[3], argv[4]);
     } else {
-        std::fprintf(stderr, "usage: ole_fixture object OUT [--no-picture] [--type NAME] [--metafile wmf|emf FILE W H] | inject SAVED OBJECT OUT\n");
+        std::fprintf(stderr, "usage: ole_fixture object OUT [--no-picture] [--type NAME] [--metafile wmf|emf FILE W H] | inject SAVED OBJECT OUT [--raw | --storage]\n");
     }
     gsf_shutdown();
     return rc;

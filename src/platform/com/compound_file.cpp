@@ -52,7 +52,12 @@ std::u16string FileName(const char* utf8) {
     return utf8 != nullptr ? text16::FromUtf8(utf8) : std::u16string();
 }
 
-HRESULT ReadChildren(GsfInfile* infile, ComStorage* node, const std::shared_ptr<CompoundTree>& tree, int depth) {
+thread_local std::u16string gDamagedElement;
+
+// Reads the elements of a storage node; at is the node's path ("" for the
+// root, else ending in "/").
+HRESULT ReadChildren(GsfInfile* infile, ComStorage* node, const std::shared_ptr<CompoundTree>& tree, int depth,
+                     const std::u16string& at) {
     if (depth > kMaxDepth) return stgDocfileCorrupt;
     int count = gsf_infile_num_children(infile);
     auto& elements = CompoundAccess::Elements(node);
@@ -63,7 +68,10 @@ HRESULT ReadChildren(GsfInfile* infile, ComStorage* node, const std::shared_ptr<
         GError* error = nullptr;
         GsfInput* child = GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(infile))->child_by_index(infile, i, &error);
         if (error != nullptr) g_error_free(error);
-        if (child == nullptr) return stgDocfileCorrupt;
+        if (child == nullptr) {
+            gDamagedElement = at + name;
+            return stgDocfileCorrupt;
+        }
         for (const auto& e : elements) {
             if (text16::CompareNoCase(e.name, name) == 0) {
                 g_object_unref(child);
@@ -79,7 +87,7 @@ HRESULT ReadChildren(GsfInfile* infile, ComStorage* node, const std::shared_ptr<
                 if (GSF_IS_INFILE_MSOLE(child)) {
                     gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(child), CompoundAccess::ClassId(sub).bytes);
                 }
-                HRESULT hr = ReadChildren(GSF_INFILE(child), sub, tree, depth + 1);
+                HRESULT hr = ReadChildren(GSF_INFILE(child), sub, tree, depth + 1, at + name + u"/");
                 g_object_unref(child);
                 if (hr < 0) return hr;
             } else {
@@ -129,6 +137,7 @@ bool RootEntryHasSiblings(GsfInput* input) {
 
 // A tree over an opened input (whose reference it takes).
 HRESULT OpenTree(GsfInput* input, uint64_t size, const std::string& path, uint32_t mode, IStorage** out) {
+    gDamagedElement.clear();
     if (RootEntryHasSiblings(input)) {
         g_object_unref(input);
         return stgDocfileCorrupt;
@@ -152,7 +161,7 @@ HRESULT OpenTree(GsfInput* input, uint64_t size, const std::string& path, uint32
     ComStorage* root = CompoundAccess::NewNode(tree, true);
     if (root == nullptr) return comOutOfMemory;
     gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile), CompoundAccess::ClassId(root).bytes);
-    HRESULT hr = ReadChildren(infile, root, tree, 0);
+    HRESULT hr = ReadChildren(infile, root, tree, 0, u"");
     if (hr < 0) {
         // A tree refused while it is read writes nothing back.
         tree->mode = stgmRead;
@@ -369,6 +378,7 @@ HRESULT StgCreateDocfile(const char16_t* name, uint32_t mode, uint32_t reserved,
 
 HRESULT StgOpenStorage(const char16_t* name, IStorage* priority, uint32_t mode, char16_t** exclude,
                        uint32_t reserved, IStorage** out) {
+    gDamagedElement.clear();
     if (out == nullptr) return stgInvalidPointer;
     *out = nullptr;
     if (name == nullptr || reserved != 0) return stgInvalidParameter;
@@ -389,6 +399,7 @@ HRESULT StgOpenStorage(const char16_t* name, IStorage* priority, uint32_t mode, 
 }
 
 HRESULT StgOpenStorageOnBytes(const uint8_t* bytes, size_t size, IStorage** out) {
+    gDamagedElement.clear();
     if (out == nullptr) return stgInvalidPointer;
     *out = nullptr;
     if (bytes == nullptr && size != 0) return stgInvalidPointer;
@@ -397,6 +408,10 @@ HRESULT StgOpenStorageOnBytes(const uint8_t* bytes, size_t size, IStorage** out)
     GsfInput* input = gsf_input_memory_new_clone(bytes, gsf_off_t(size));
     if (input == nullptr) return comOutOfMemory;
     return OpenTree(input, size, std::string(), stgmRead | stgmShareDenyWrite, out);
+}
+
+std::u16string StgDamagedElement() {
+    return gDamagedElement;
 }
 
 HRESULT StgWriteBytes(IStorage* root, std::vector<uint8_t>* out) {

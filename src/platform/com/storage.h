@@ -145,5 +145,10 @@ bool IsCompoundFileSignature(const uint8_t* bytes, size_t size);
 // A read-only tree over compound-file bytes (copied): the results of
 // StgOpenStorage.
 HRESULT StgOpenStorageOnBytes(const uint8_t* bytes, size_t size, IStorage** out);
+// After StgOpenStorage or StgOpenStorageOnBytes on this thread answered
+// stgDocfileCorrupt because an element's sectors do not read (a chain that
+// loops or leaves the file): that element's path from the root, names
+// joined by "/"; empty otherwise.
+std::u16string StgDamagedElement();
 // The compound-file bytes of a tree (a root of this kind).
 HRESULT StgWriteBytes(IStorage* root, std::vector<uint8_t>* out);
