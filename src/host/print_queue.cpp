@@ -133,8 +133,7 @@ std::string DefaultPrintQueue() {
     return queue;
 }
 
-bool PrintPostScriptToQueue(LXInstance* instance, const std::string& file, const std::string& title,
-                            std::string* why) {
+std::string PrintQueueFor(LXInstance* instance, std::string* why) {
     std::string ignored;
     std::string queue;
     if (instance != nullptr && instance->printerName != nullptr && instance->printerName[0] != 0) {
@@ -142,10 +141,14 @@ bool PrintPostScriptToQueue(LXInstance* instance, const std::string& file, const
         if (!PrintQueueExists(queue, &ignored)) queue.clear();
     }
     if (queue.empty()) queue = DefaultPrintQueue();
-    if (queue.empty()) {
-        if (why != nullptr) *why = "there is no print queue to print to";
-        return false;
-    }
+    if (queue.empty() && why != nullptr) *why = "there is no print queue to print to";
+    return queue;
+}
+
+bool PrintPostScriptToQueue(LXInstance* instance, const std::string& file, const std::string& title,
+                            std::string* why) {
+    const std::string queue = PrintQueueFor(instance, why);
+    if (queue.empty()) return false;
     std::string reason;
     if (SendToPrintQueue(queue, file, title, &reason)) return true;
     if (why != nullptr) *why = reason;

@@ -16,6 +16,10 @@ bool SendToPrintQueue(const std::string& queue, const std::string& file, const s
 std::string DefaultPrintQueue();
 
 struct LXInstance;
+// The queue a report's documents go to: its printer when it names a queue
+// of the print server, else the default queue; empty, with the reason, when
+// there is none.
+std::string PrintQueueFor(LXInstance* instance, std::string* why);
 // The engine's PostScript print service: the report's printer when it names
 // a queue of the print server, else the default queue; false with the
 // reason when there is none or the job was refused.

@@ -57,6 +57,7 @@
 #include "definition/describe_entry.h"
 #include "host/iface_frame.h"
 #include "host/iface_objects.h"
+#include "host/print_paper.h"
 #include "host/window_api.h"
 #include "objects/blob_io.h"
 #include "objects/blob_objects.h"
@@ -579,14 +580,19 @@ int32_t PerformWebAction(Self* s, LXInstance* r, const char16_t* action, const c
     return Frame(s, r, out, [&](LXInstance* x) { return ApplyWebAction(x, action, context); });
 }
 // Printing runs the report's print job: straight to the report's printer,
-// or through the print dialog first (a cancelled dialog prints nothing).
+// or through the print dialog first (a cancelled dialog prints nothing);
+// pages the printer would discard go to the print file or queue, or the
+// job is refused (PrintOnPaper).
 int32_t Print(Self* s, LXInstance* r, int32_t option, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(option), 0, true},
-                   [&](LXInstance* x) { return CurrentReportWorkers().PrintDirect(x, option, 0); });
+    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(option), 0, true}, [&](LXInstance* x) {
+        return PrintOnPaper(x, [&](LXInstance* y) { return CurrentReportWorkers().PrintDirect(y, option, 0); });
+    });
 }
 int32_t PrintWithProxy(Self* s, LXInstance* r, int32_t showDialog, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(showDialog != 0 ? 17 : 16), 0, true},
-                   [&](LXInstance* x) { return CurrentReportWorkers().PrintWithDialog(x, showDialog, 0); });
+    return FrameRt(s, r, out, {LXM_PRINT, uintptr_t(showDialog != 0 ? 17 : 16), 0, true}, [&](LXInstance* x) {
+        return PrintOnPaper(x,
+                            [&](LXInstance* y) { return CurrentReportWorkers().PrintWithDialog(y, showDialog, 0); });
+    });
 }
 int32_t CancelPrint(Self* s, LXInstance* r, int32_t* out) {
     return FrameRt(s, r, out, {LXM_CANCELPRINT, 0, 0}, [](LXInstance*) { return 0; });
@@ -989,7 +995,10 @@ int32_t SetItemDecimalSlot(Self* s, LXInstance* r, int32_t row, int32_t column, 
     });
 }
 int32_t PrintSimple(Self* s, LXInstance* r, int32_t showDialog, int32_t* out) {
-    return Frame(s, r, out, [&](LXInstance* x) { return CurrentReportWorkers().PrintWithDialog(x, showDialog, 0); });
+    return Frame(s, r, out, [&](LXInstance* x) {
+        return PrintOnPaper(x,
+                            [&](LXInstance* y) { return CurrentReportWorkers().PrintWithDialog(y, showDialog, 0); });
+    });
 }
 int32_t Expand(Self* s, LXInstance* r, int32_t row, int32_t level, int32_t* out) {
     return TreeSlot(s, r, out, [&](LXInstance* x) { return ExpandTreeNode(x, row, level); });

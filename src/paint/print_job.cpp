@@ -28,9 +28,12 @@
 #include "paint/print_manager.h"
 #include "paint/report_geometry.h"
 #include "paint/row_layout.h"
+#include "platform/shr/files.h"
+#include "platform/shr/path_policy.h"
 #include "platform/shr/progress.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/gdiconst.h"
 #include "platform/win/input.h"
 #include "platform/win/window.h"
@@ -51,6 +54,26 @@ struct SavedView {
     LXPagingState paging;
 };
 
+// The temporary PostScript file of a document for a print queue, removed
+// with the job.
+class SpoolFile {
+public:
+    SpoolFile() = default;
+    ~SpoolFile() {
+        if (!path_.empty()) shFileDelete(path_);
+    }
+    SpoolFile(const SpoolFile&) = delete;
+    SpoolFile& operator=(const SpoolFile&) = delete;
+    bool Make() {
+        path_ = shTempFileName(u"lorvantine-print-");
+        return !path_.empty();
+    }
+    const std::u16string& Path() const { return path_; }
+
+private:
+    std::u16string path_;
+};
+
 }  // namespace
 
 // One run of PrintManager::PrintReport. The destructor gives everything
@@ -67,6 +90,15 @@ public:
     int Run(bool showCancelDialog, bool useDialog);
 
 private:
+    // With the manager's paper service, where the document goes when the
+    // caller named no file (see PrintManager::SetPaperService); false, with
+    // the reason in the manager, when it has nowhere to go.
+    bool ChooseDestination();
+    bool RefuseDestination(const std::string& why);
+    // The file the document goes to (empty: the printer's own output) and
+    // the data type it is written as (null: by the file's name).
+    std::u16string Output() const;
+    const char16_t* OutputType() const;
     void Save();
     void Restore();
     // Lays the report out for the printer; false, with the reason in the
@@ -114,6 +146,11 @@ private:
     int32_t reportPagesPrinted_ = 0;
     bool refused_ = false;  // StartDoc or EndPage failed
     bool completed_ = false;  // the page loop ran to its end (not unwound)
+    std::u16string destination_;  // chosen by ChooseDestination; empty: none chosen
+    PrintOutput destinationKind_ = PrintOutput::Pdf;
+    std::string queue_;  // the print queue the spool file goes to
+    SpoolFile spool_;
+    std::string title_;  // the document's name
     PrintMargins margins_;
 };
 
@@ -371,6 +408,7 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     manager_->pagesPrinted_ = manager_->reportPagesPrinted_ = manager_->reportPages_ = 0;
     manager_->noPageSelected_ = false;
     manager_->marginsRefusal_.clear();
+    manager_->destinationRefusal_.clear();
     paging_ = EnsurePagingState(in_);
     if (paging_ == nullptr) return -1;
     state_.emplace(in_);
@@ -385,6 +423,7 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
         if (!IsLiveInstance(in_)) throw LXReportDestroyed();
     }
     if (dc_ == nullptr) return -1;
+    if (ownsDc_ && manager_->paper_ != nullptr && !ChooseDestination()) return -1;
     Save();
     in_->SetFlag2(lxFlag2Printing, true);
     HWND window = in_->window;
@@ -408,7 +447,7 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
     }
     if (showCancelDialog && !in_->NoUserPrompts()) {
         std::u16string device = manager_->device_;
-        std::u16string port = manager_->OutputFile();
+        std::u16string port = Output();
         CreatePrintCancelDialog(window, MessageString(147, {device.c_str(), port.c_str()}));
     }
     if (ownsDc_) {
@@ -416,15 +455,13 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
         std::u16string name = in_->printDocumentName != nullptr && in_->printDocumentName[0] != 0
                                   ? std::u16string(in_->printDocumentName).substr(0, 255)
                                   : std::u16string(u"Lorvantine");
-        std::u16string output = manager_->OutputFile();
+        std::u16string output = Output();
         DOCINFOW info{};
         info.cbSize = sizeof info;
         info.lpszDocName = name.c_str();
         info.lpszOutput = output.empty() ? nullptr : output.c_str();
-        if (!manager_->outputFile_.empty())
-            info.lpszDatatype = manager_->outputKind_ == PrintOutput::PostScript ? u"PostScript"
-                                : manager_->outputKind_ == PrintOutput::Png      ? u"PNG"
-                                                                                 : u"PDF";
+        info.lpszDatatype = OutputType();
+        title_ = text16::ToUtf8(name);
         if (StartDocW(dc_, &info) < 1) {
             refused_ = true;
             SetPrintCancelled(true);
@@ -469,7 +506,61 @@ int PrintJob::Run(bool showCancelDialog, bool useDialog) {
         docStarted_ = false;
         if (EndDoc(dc_) <= 0) refused_ = true;
     }
+    if (!queue_.empty() && !PrintCancelled() && !refused_) {
+        // The document is complete: the queue takes it as one job.
+        std::string why;
+        if (!manager_->paper_->Send(queue_, text16::ToUtf8(spool_.Path()), title_, &why)) {
+            manager_->destinationRefusal_ = why;
+            refused_ = true;
+        }
+    }
     return PrintCancelled() || refused_ ? -1 : 0;
+}
+
+bool PrintJob::RefuseDestination(const std::string& why) {
+    manager_->destinationRefusal_ = why + "; nothing was printed";
+    return false;
+}
+
+bool PrintJob::ChooseDestination() {
+    if (!manager_->outputFile_.empty()) return true;
+    // A report names its print file in its source: only inside a folder the
+    // settings allow for print files.
+    const char16_t* named = in_->printFileName;
+    if (named != nullptr && named[0] != 0) {
+        std::string allowed = shAllowedOutputPath(shPathUse::PrintFile, named);
+        if (allowed.empty()) {
+            return RefuseDestination("the print file '" + text16::ToUtf8(named) +
+                                     "' is not inside a folder the PrintFolders setting allows");
+        }
+        destination_ = text16::FromUtf8(allowed);
+        destinationKind_ = PrintOutput::Pdf;
+        return true;
+    }
+    PrinterConfig config;
+    if (lvGdiGetPrinter(manager_->device_, &config) && !config.defaultOutput.empty()) return true;
+    // The printer has no paper: the print queue, else nowhere.
+    std::string why;
+    queue_ = manager_->paper_->QueueFor(in_, &why);
+    if (queue_.empty()) {
+        return RefuseDestination("the report has no print file and there is no print queue to print to" +
+                                 (why.empty() ? std::string() : " (" + why + ")"));
+    }
+    if (!spool_.Make()) return RefuseDestination("cannot make a temporary file for the print queue");
+    destination_ = spool_.Path();
+    destinationKind_ = PrintOutput::PostScript;
+    return true;
+}
+
+std::u16string PrintJob::Output() const {
+    return destination_.empty() ? manager_->OutputFile() : destination_;
+}
+
+const char16_t* PrintJob::OutputType() const {
+    bool chosen = !destination_.empty();
+    if (!chosen && manager_->outputFile_.empty()) return nullptr;
+    PrintOutput kind = chosen ? destinationKind_ : manager_->outputKind_;
+    return kind == PrintOutput::PostScript ? u"PostScript" : kind == PrintOutput::Png ? u"PNG" : u"PDF";
 }
 
 int PrintManager::PrintReport(bool showCancelDialog, HDC callerDc, bool useDialog) {

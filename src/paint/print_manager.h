@@ -91,6 +91,22 @@ constexpr int kMarginCursorAcross = 3;
 constexpr int kMarginCursorDown = 5;
 constexpr int kClassCursor = -1;
 
+// Where a job's pages go when its printer would draw and discard them (a
+// printer without output of its own, as the library's own printer is): a
+// host that must not hear "printed" for such pages lends this to the print
+// manager for its call.
+class PaperService {
+public:
+    virtual ~PaperService() = default;
+    // The print queue the report's document goes to; empty, with the
+    // reason, when there is none.
+    virtual std::string QueueFor(LXInstance* instance, std::string* why) = 0;
+    // Hands the complete PostScript file to the queue as one job; false
+    // with the reason when it was not taken.
+    virtual bool Send(const std::string& queue, const std::string& file, const std::string& title,
+                      std::string* why) = 0;
+};
+
 class PrintManager {
 public:
     explicit PrintManager(LXInstance* instance) : instance_(instance) {}
@@ -134,6 +150,20 @@ public:
     // The file the document would go to: the caller's, else PRINT.FILENAME
     // when the settings allow it, else empty.
     std::u16string OutputFile() const;
+    // With a paper service (null: none), a job without the caller's file
+    // prints to the report's PRINT.FILENAME as PDF when the settings allow
+    // it and refuses a name they do not allow; without PRINT.FILENAME a
+    // printer with output of its own prints as ever, else the document goes
+    // as PostScript to the queue the service names, once complete; with no
+    // queue the job prints nothing. A refused job answers -1 and says why in
+    // DestinationRefusal.
+    void SetPaperService(PaperService* service) {
+        paper_ = service;
+        if (service != nullptr) destinationRefusal_.clear();
+    }
+    // Why the last job printed nothing, or its document was not taken, for
+    // want of a place to print to; empty otherwise.
+    const std::string& DestinationRefusal() const { return destinationRefusal_; }
 
     // The sheets the last job sent to the printer.
     int32_t PagesPrinted() const { return pagesPrinted_; }
@@ -248,6 +278,8 @@ private:
     int32_t reportPages_ = 0;
     bool noPageSelected_ = false;
     std::string marginsRefusal_;
+    PaperService* paper_ = nullptr;
+    std::string destinationRefusal_;
     PreviewGeometry preview_;
     int dragKind_ = 0;  // 11 left, 12 right, 13 top, 14 bottom margin; 0 none
     int32_t dragSheet_ = 0;  // the sheet whose margin is dragged (sheets side by side)

@@ -5,10 +5,12 @@
 # arrive whole as PostScript that Ghostscript reads, with the report's
 # values; an unknown queue and a server that does not answer are refused
 # with exit status 1 and send nothing. With the host tests' binary, the
-# desktop view's Print button must print to the server's default queue.
-#   print_queue.sh CLI SQLITE3 SQL REPORT [HOST_TESTS]
+# desktop view's Print button must print to the server's default queue, and
+# with the C host of print_paper.sh the semantic interface's Print of a
+# report without a print file must too.
+#   print_queue.sh CLI SQLITE3 SQL REPORT [HOST_TESTS [PRINT_PAPER]]
 set -euo pipefail
-cli=$1 sqlite3=$2 sql=$3 report=$4 host_tests=${5:-}
+cli=$1 sqlite3=$2 sql=$3 report=$4 host_tests=${5:-} print_paper=${6:-}
 cupsd=$(command -v cupsd || echo /usr/sbin/cupsd)
 [ -x "$cupsd" ] || { echo "print_queue: cupsd is not installed (package cups-daemon)" >&2; exit 1; }
 dir=$(mktemp -d "${TMPDIR:-/tmp}/lv-cups-XXXXXX")
@@ -115,6 +117,20 @@ if [ -n "$host_tests" ]; then
   ps2pdf -dSAFER "$dir/out/job.ps" "$dir/view.pdf"
   grep -qF "Person 2" <<<"$(pdftotext -layout "$dir/view.pdf" -)" ||
     { echo "print_queue: the view's job lacks the rows" >&2; exit 1; }
+fi
+
+# The semantic interface's Print from a C host, no print file: the default
+# queue gets the rows.
+if [ -n "$print_paper" ]; then
+  rm -f "$dir/out/job.ps"
+  : > "$dir/none.ini"
+  said=$(LORVANTINE_INI="$dir/none.ini" "$print_paper" -)
+  [[ $said == "slot=1 out=0 "* ]] || { echo "print_queue: Print answered $said" >&2; exit 1; }
+  for _ in $(seq 1 100); do [ -f "$dir/out/job.ps" ] && break; sleep 0.1; done
+  [ -f "$dir/out/job.ps" ] || { cat "$dir/log/error_log" >&2; echo "print_queue: Print's job did not arrive" >&2; exit 1; }
+  ps2pdf -dSAFER "$dir/out/job.ps" "$dir/paper.pdf"
+  grep -qF "Anna" <<<"$(pdftotext -layout "$dir/paper.pdf" -)" ||
+    { echo "print_queue: Print's job lacks the rows" >&2; exit 1; }
 fi
 
 # The server gone: refused.

@@ -4,6 +4,8 @@
 // dialog's answer decides; SaveAsAscii and SaveAsAsciiEx write the report as
 // lines of text in the encoding asked for.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "command_support.h"
 #include "core/instance.h"
+#include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/gdi_config.h"
@@ -97,6 +100,63 @@ TEST_F(PrintTextSlotsTest, PrintSlotsPrintTheRowsAndTheDialogDecides) {
     EXPECT_EQ(S().Print(sem, report, 0, &out), 1);
     EXPECT_EQ(out, -1);
     report->SetFlag3(lxFlag3NestedInstance, false);
+}
+
+// The library's own printer has no paper: the dialog slots print to the
+// report's print.filename as PDF inside a PrintFolders folder and refuse a
+// print.filename outside them, with the reason as the report's message.
+TEST_F(PrintTextSlotsTest, DialogSlotsOnTheLibrarysPrinterPrintOnlyToAnAllowedPrintFile) {
+    const std::string allowed = text16::ToUtf8(Path(u"allowed"));
+    ASSERT_TRUE(std::filesystem::create_directory(allowed));
+    const std::string ini = text16::ToUtf8(Path(u"paper.ini"));
+    std::ofstream(ini) << "[Lorvantine]\nPrintFolders=" << allowed << "\n";
+    const char* oldIni = std::getenv("LORVANTINE_INI");
+    const std::string savedIni = oldIni != nullptr ? oldIni : "";
+    setenv("LORVANTINE_INI", ini.c_str(), 1);
+    shSettingsReload();
+    ASSERT_TRUE(lvGdiSetDefaultPrinter(previousDefault));
+    auto messageText = [&] {
+        char16_t* text = nullptr;
+        EXPECT_EQ(S().GetMessageText(sem, report, &text), 1);
+        return text16::ToUtf8(text != nullptr ? text : u"");
+    };
+    struct Case {
+        const char* slot;
+        int32_t (*call)(Sem*, LXInstance*, int32_t*);
+    };
+    const Case cases[] = {
+        {"PrintWithProxy", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->PrintWithProxy(s, r, 0, o); }},
+        {"PrintSimple", [](Sem* s, LXInstance* r, int32_t* o) { return s->slots->PrintSimple(s, r, 0, o); }},
+    };
+    for (const Case& c : cases) {
+        const std::string file = allowed + "/" + c.slot + ".pdf";
+        char16_t* error = nullptr;
+        ASSERT_EQ(S().Modify(sem, report, (u"lorvantine.print.filename='" + text16::FromUtf8(file) + u"'").c_str(),
+                             &error),
+                  1);
+        lvScriptPrintDialog({});
+        int32_t out = 77;
+        EXPECT_EQ(c.call(sem, report, &out), 1) << c.slot;
+        EXPECT_EQ(out, 0) << c.slot << ": " << messageText();
+        std::string text = CommandOutput("pdftotext -layout '" + file + "' - 2>/dev/null");
+        EXPECT_NE(text.find("Anna"), std::string::npos) << c.slot << ": " << text;
+        // A file outside the allowed folders: nothing printed, and why.
+        const std::string outside = text16::ToUtf8(Path(u"outside.pdf"));
+        ASSERT_EQ(S().Modify(sem, report,
+                             (u"lorvantine.print.filename='" + text16::FromUtf8(outside) + u"'").c_str(), &error),
+                  1);
+        lvScriptPrintDialog({});
+        out = 77;
+        EXPECT_EQ(c.call(sem, report, &out), 1) << c.slot;
+        EXPECT_EQ(out, -1) << c.slot;
+        EXPECT_FALSE(std::filesystem::exists(outside)) << c.slot;
+        EXPECT_NE(messageText().find("PrintFolders"), std::string::npos) << c.slot << ": " << messageText();
+    }
+    if (oldIni != nullptr)
+        setenv("LORVANTINE_INI", savedIni.c_str(), 1);
+    else
+        unsetenv("LORVANTINE_INI");
+    shSettingsReload();
 }
 
 TEST_F(PrintTextSlotsTest, SaveAsAsciiWritesTheLaidOutRowsAsText) {
