@@ -19,20 +19,7 @@ import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from graph_cli import fail, run  # noqa: E402
-
-REPORT = """release 10;
-lorvantine(units=1 processing=0)
-header(height=100)
-detail(height=20)
-table(column=(type=long name=id dbname="t.id")
- column=(type=char(20) name=name dbname="t.name"))
-ole(band=header name=picture x="10" y="10" width="64" height="64" binaryindex=1)
-column(band=detail id=2 x="0" y="2" height="14" width="96")
-data(1, "Anna",
-     2, "Bo")
-"""
-
-END_OF_CHAIN = 0xFFFFFFFE
+from ole_stored import REPORT  # noqa: E402
 
 
 class Compound:
