@@ -144,13 +144,26 @@ void CreateQueryWindows(LXInstance* instance) {
     }
 }
 
+// The rows that came into the primary buffer laid out in the window: their
+// places, the rows shown (which clicks are tested against) and the scroll
+// bars, then the window repainted.
+void LayOutRows(LXInstance* instance) {
+    ReportWorkers& workers = CurrentReportWorkers();
+    workers.ComputeRowLayout(instance, true);
+    if (!IsLiveInstance(instance)) return;
+    workers.UpdateVisibleRowRange(instance);
+    workers.UpdateScrollBars(instance);
+    if (IsLiveInstance(instance)) RelayoutReport(instance);
+}
+
 // After a switch with a window: back to the top-left, first row and column.
 void ShowFromTop(LXInstance* instance) {
     TableData* t = instance->tableData;
     t->currentRow = t->primaryBuffer->rowCount > 0 ? 0 : -1;
     t->firstVisibleRow = 0;
     instance->vScrollPosition = 0;
-    RelayoutReport(instance);
+    LayOutRows(instance);
+    if (!IsLiveInstance(instance)) return;
     SendMessageW(instance->window, WM_VSCROLL, SB_TOP, 0);
     SendMessageW(instance->window, WM_HSCROLL, SB_LEFT, 0);
     if (t->primaryBuffer->rowCount > 0) SetRowColumn(instance, 1, 1);
@@ -281,7 +294,8 @@ void ToggleQuerySort(LXInstance* instance) {
     t->firstVisibleRow = 0;
     instance->vScrollPosition = 0;
     if (instance->window != nullptr) {
-        RelayoutReport(instance);
+        LayOutRows(instance);
+        if (!IsLiveInstance(instance)) return;
         SendMessageW(instance->window, WM_VSCROLL, SB_TOP, 0);
         SendMessageW(instance->window, WM_HSCROLL, SB_LEFT, 0);
     }
@@ -303,7 +317,17 @@ void ClearCriteria(LXInstance* instance) {
     AppendBlankRows(instance, kCriteriaRows);
     t->currentRow = p->rowCount > 0 ? 0 : -1;
     t->firstVisibleRow = 0;
-    if (!wasOn) ToggleQueryMode(instance, 0);
+    if (!wasOn) {
+        ToggleQueryMode(instance, 0);
+    } else if (instance->window != nullptr) {
+        // The window shows the empty rows from the top, and an open editor
+        // the emptied cell: what it held before is no criterion any more.
+        instance->vScrollPosition = 0;
+        LayOutRows(instance);
+        if (!IsLiveInstance(instance)) return;
+        CurrentReportWorkers().RefreshEditText(instance);
+        if (!IsLiveInstance(instance)) return;
+    }
     if (instance->queryListWindow != nullptr && IsWindow(instance->queryListWindow)) {
         ShowWindow(instance->queryListWindow, SW_HIDE);
     }

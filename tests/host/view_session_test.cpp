@@ -1848,3 +1848,55 @@ TEST_F(GraphHitViewTest, EveryTypeIsHitWhereItIsDrawn) {
         EXPECT_GE(hits, pie ? 3 : 1);
     }
 }
+
+// The same rows with buttons in the header that clear the criteria, switch
+// query mode and retrieve.
+const std::string kQueryReport = std::string(kReport) +
+                                 "button(band=header action=\"20\" text=\"Clear\" x=\"220\" y=\"2\" height=\"20\" "
+                                 "width=\"50\")\n"
+                                 "button(band=header action=\"18\" text=\"Query\" x=\"280\" y=\"2\" height=\"20\" "
+                                 "width=\"50\")\n"
+                                 "button(band=header action=\"1\" text=\"Retrieve\" x=\"335\" y=\"2\" height=\"20\" "
+                                 "width=\"60\")\n";
+
+class QueryViewTest : public ViewSessionTest {
+protected:
+    QueryViewTest() { report_ = kQueryReport.c_str(); }
+    void Type(std::u16string_view text) {
+        for (char16_t c : text) lvViewInput(view_, WM_CHAR, c, 1);
+        Run();
+    }
+    // Query mode off, the rows retrieved with the criteria: which of the
+    // first four rows show a name.
+    std::string RetrievedRows() {
+        Click(305, 12);
+        Click(365, 12);
+        std::string shown;
+        for (int row = 0; row < 4; ++row) shown += Ink(24 + 24 * row) > 20 ? '#' : '.';
+        return shown;
+    }
+};
+
+// A click on a criteria row below the first puts the editor there: the
+// criteria typed into two rows are two, joined by "or".
+TEST_F(QueryViewTest, AClickPutsTheEditorOnTheClickedCriteriaRow) {
+    Click(305, 12);  // query mode on
+    Click(100, 24 + 12);
+    Type(u"Person 1");
+    Click(100, 48 + 12);
+    EXPECT_LT(Ink(48), 20) << "an empty editor (a caret alone) on the second row";
+    Type(u"Person 2");
+    EXPECT_EQ(RetrievedRows(), "##..");
+}
+
+// Cleared criteria empty the open editor too: what is typed next is the
+// only criterion.
+TEST_F(QueryViewTest, ClearedCriteriaShowInTheEditor) {
+    Click(305, 12);
+    Click(100, 24 + 12);
+    Type(u"Person 1");
+    Click(245, 12);  // clear
+    EXPECT_LT(Ink(24), 20) << "the editor shows the emptied cell";
+    Type(u"Person 2");
+    EXPECT_EQ(RetrievedRows(), "#...");
+}
