@@ -49,6 +49,7 @@
 #include "web/html32_writer.h"
 #include "web/html_control_choice.h"
 #include "web/graph_image.h"
+#include "web/control_labels.h"
 #include "web/html_escape.h"
 #include "web/html_gen_args.h"
 #include "web/html_generate.h"
@@ -871,8 +872,11 @@ void LXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, const
         const std::u16string html = appended != nullptr ? appended : u"";
         style->displayOnly = 1;
         const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
+        std::u16string named = html + u" ARIA-LABEL=\"";
+        EscapeHtmlAttribute(&named, ControlAccessibleName(instance_, object));
+        named += u"\"";
         w->InputText(1, settings_->objectName, GetObjectName(object, -1).c_str(), size, -1, text,
-                     events.empty() ? nullptr : events.c_str(), style, html.empty() ? nullptr : html.c_str(), nullptr);
+                     events.empty() ? nullptr : events.c_str(), style, named.c_str(), nullptr);
         return;
     }
     WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false);
@@ -1035,6 +1039,13 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         ExpandInto(&id, u"CellControlId");
     }
     const char16_t* idText = id.empty() ? nullptr : id.c_str();
+    // The control's name for assistive technology (its label text, or the
+    // header over its column) after the report's own markup.
+    std::u16string named = html;
+    named += u" ARIA-LABEL=\"";
+    EscapeHtmlAttribute(&named, ControlAccessibleName(instance_, object));
+    named += u"\"";
+    const char16_t* namedHtml = named.c_str();
     const std::u16string name = GetObjectName(object, -1);
     const bool layered = NetscapeLayered();
     auto wrapBegin = [&] {
@@ -1078,16 +1089,17 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         const char16_t* ev = events.empty() ? nullptr : events.c_str();
         wrapBegin();
         if (style->multiLine && code != colStyleEditMask) {
-            w->TextAreaBegin(name.c_str(), style->textRows, -1, (s & 0x08000000u) == 0, ev, style, htmlText, idText);
+            w->TextAreaBegin(name.c_str(), style->textRows, -1, (s & 0x08000000u) == 0, ev, style, namedHtml,
+                             idText);
             w->AddText(text, true, false);
             w->TextAreaEnd();
         } else {
             const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
             if (code == colStyleEdit && (s & 0x10000000u) != 0)
-                w->InputPassword(name.c_str(), size, c->limit, text, ev, style, htmlText, idText);
+                w->InputPassword(name.c_str(), size, c->limit, text, ev, style, namedHtml, idText);
             else
                 w->InputText(WebControlMode() ? 1 : 0, settings_->objectName, name.c_str(), size, c->limit, text, ev,
-                             style, htmlText, idText);
+                             style, namedHtml, idText);
         }
         wrapEnd();
         return;
@@ -1114,7 +1126,7 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         }
         wrapBegin();
         PrepareSelection(style);
-        w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, htmlText, idText);
+        w->SelectBegin(name.c_str(), events.empty() ? nullptr : events.c_str(), style, namedHtml, idText);
         bool matched = false;
         if (childRows) {
             // An empty choice first: with frames for an empty value; else
@@ -1176,18 +1188,22 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         const bool positioned = settings_->positionedLayout != 0;
         if (positioned) w->SpanBegin(nullptr, style, nullptr, nullptr);
         const bool left = (s & 0x80000000u) != 0;
+        // One row's buttons are one group (one name), each labelled by its
+        // option's text.
+        const std::u16string entry = layered ? name : std::u16string(settings_->objectName) + u"_" + name;
         for (size_t i = 0; i < pairs.size(); ++i) {
-            std::u16string entry = disabled ? GetObjectName(object, int32_t(i)) : name;
-            if (!layered) entry = std::u16string(settings_->objectName) + u"_" + entry;
             if (i != 0 && i % size_t(columns) == 0) {
                 w->LineBreak();
                 w->NewLine();
             }
             const std::u16string label = Label(pairs[i].display);
+            w->WriteMarkup(u"<LABEL>");
             if (left) w->AddText(label.c_str(), false, false);
             w->InputRadio(entry.c_str(), dataOf(pairs[i]).c_str(), pairs[i].display == text,
-                          events.empty() ? nullptr : events.c_str(), tabIndex, disabled, htmlText, idText);
+                          events.empty() ? nullptr : events.c_str(), tabIndex, disabled,
+                          label.empty() ? namedHtml : htmlText, idText);
             if (!left) w->AddText(label.c_str(), false, false);
+            w->WriteMarkup(u"</LABEL>");
         }
         if (positioned) w->SpanEnd();
         return;
@@ -1209,10 +1225,15 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
         const std::u16string label = Label(box != nullptr && box->text != nullptr ? box->text : u"");
         const bool positioned = settings_->positionedLayout != 0;
         if (positioned) w->SpanBegin(nullptr, style, nullptr, nullptr);
+        // A box with its text is labelled by it; one without, by the text
+        // that names its column.
+        if (!label.empty()) w->WriteMarkup(u"<LABEL>");
         if (left) w->AddText(label.c_str(), false, false);
         w->InputCheckbox(name.c_str(), text, on == text, events.empty() ? nullptr : events.c_str(),
-                         outside ? int16_t(-1) : style->tabIndex, disabled, htmlText, idText);
+                         outside ? int16_t(-1) : style->tabIndex, disabled, label.empty() ? namedHtml : htmlText,
+                         idText);
         if (!left) w->AddText(label.c_str(), false, false);
+        if (!label.empty()) w->WriteMarkup(u"</LABEL>");
         if (positioned) w->SpanEnd();
         w->NewLine();
         return;

@@ -24,6 +24,7 @@
 #include "platform/shr/textbuffer.h"
 #include "platform/win/sysmetrics.h"
 #include "styles/nested_child.h"
+#include "web/control_labels.h"
 #include "web/detail_line_rows.h"
 #include "web/html_generate.h"
 #include "web/html_stylesheet_writer.h"
@@ -166,6 +167,8 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     std::u16string& attrs = r.bandEvents_;
     attrs.clear();
     r.AppendRegionEvents(&attrs, band_);
+    // The header line over a table's columns is its row of column headers.
+    if (band_ == instance_->headerBands && !WebColumnHeaders(instance_).empty()) attrs += u" role=\"row\"";
     std::u16string& id = r.bandName_;
     id.clear();
     if (!embedded) r.AppendBandName(&id, band_, row);
@@ -380,12 +383,14 @@ void LXXHTMLAbsPositionRenderer::EndDocument(shTextBuffer* out) {
         } else {
             DomSetAttr(root, u"style", style);
             DomSetAttr(root, u"id", GetControlObjectName());
+            if (!WebColumnHeaders(instance_).empty()) DomSetAttr(root, u"role", u"table");
         }
     } else {
         w->DivEnd();
         // The inner division takes the page's style.
         xmlNode* inner = w->GetLastWritten();
         if (inner != nullptr) DomSetAttr(inner, u"style", style);
+        if (inner != nullptr && !WebColumnHeaders(instance_).empty()) DomSetAttr(inner, u"role", u"table");
     }
     LXXHTMLRenderer::EndDocument(out);
 }

@@ -26,6 +26,7 @@
 #include "objects/groupbox.h"
 #include "objects/text.h"
 #include "paint/report_geometry.h"
+#include "web/control_labels.h"
 #include "web/graph_image.h"
 #include "web/html_control_choice.h"
 #include "web/html_escape.h"
@@ -201,6 +202,10 @@ void LXXHTMLRenderer::WriteStaticText(GobDefinition* object, CellStyle* style, c
     } else if (withEvents) {
         AppendControlEvents(&events, object, u"TextEvents", -1);
     }
+    if (header) {
+        const std::vector<const GobDefinition*> headers = WebColumnHeaders(instance_);
+        if (std::find(headers.begin(), headers.end(), object) != headers.end()) events += u" role=\"columnheader\"";
+    }
     const std::u16string html = AppendedHtml(appended, withEvents);
     // Texts of a fixed height are clipped to it.
     if (style->height == -1)
@@ -302,11 +307,12 @@ void LXXHTMLRenderer::WriteCompute(GobDefinition* object, CellStyle* style, cons
         return;
     }
     if (settings_->inputForm && clientModel_.IsDefined(object)) {
-        const std::u16string events = ControlEvents(object, u"ComputeEvents", -1);
+        std::u16string events = ControlEvents(object, u"ComputeEvents", -1);
         const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
+        events += u" aria-label=" + XhtmlQuoted(ControlAccessibleName(instance_, object));
         style->displayOnly = 1;
         const int32_t size = style->averageCharWidth > 0 ? style->width / style->averageCharWidth : 0;
-        Writer()->InputText(1, GetObjectName(object, -1).c_str(), size, 0, text, OrNull(events), style, OrNull(html));
+        Writer()->InputText(1, GetObjectName(object, -1).c_str(), size, 0, text, events.c_str(), style, OrNull(html));
         return;
     }
     WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false, false);
@@ -492,54 +498,6 @@ void LXXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const
         WriteStaticText(object, style, text, c->htmlLink, c->htmlValueIsHtml, c->htmlAppendedHtml, false, false);
         return;
     }
-}
-
-namespace {
-
-struct LabelSearch {
-    const GobDefinition* column;
-    int32_t x, y, height;
-    const GobDefinition* named = nullptr;   // the text NAME_t
-    const GobDefinition* before = nullptr;  // the nearest text before it on its line
-    int32_t gap = 0;
-};
-
-}  // namespace
-
-std::u16string ControlAccessibleName(LXInstance* in, const GobDefinition* object) {
-    const std::u16string own = object->name != nullptr ? object->name : u"";
-    LabelSearch search{object, ObjectX(in, object), ObjectY(in, object),
-                       std::max<int32_t>(1, ObjectHeight(in, object, nullptr, 0, false))};
-    ForEachBandObject(
-        in, &search,
-        [](LXInstance* instance, GobDefinition* g, void* value) {
-            auto* s = static_cast<LabelSearch*>(value);
-            if ((g->kind & 0xFF) != gobText) return 0;
-            const std::u16string_view name = g->name != nullptr ? g->name : u"";
-            const std::u16string_view column = s->column->name != nullptr ? s->column->name : u"";
-            if (!column.empty() && name.size() == column.size() + 2 && name.substr(0, column.size()) == column &&
-                name.substr(column.size()) == u"_t") {
-                s->named = g;
-                return 1;
-            }
-            if (g->band != s->column->band) return 0;
-            const int32_t right = ObjectX(instance, g) + ObjectWidth(instance, g);
-            const int32_t y = ObjectY(instance, g);
-            if (right > s->x || y + s->height <= s->y || y >= s->y + s->height) return 0;
-            if (s->before == nullptr || s->x - right < s->gap) {
-                s->before = g;
-                s->gap = s->x - right;
-            }
-            return 0;
-        },
-        gobText);
-    const GobDefinition* label = search.named != nullptr ? search.named : search.before;
-    const char16_t* said = label != nullptr && static_cast<const TextDefinition*>(label)->text != nullptr
-                               ? EvalWebText(in, static_cast<const TextDefinition*>(label)->text)
-                               : nullptr;
-    std::u16string text = said != nullptr ? WebLabelText(said) : std::u16string();
-    while (!text.empty() && (text.back() == u':' || text.back() == u' ')) text.pop_back();
-    return text.empty() ? own : text;
 }
 
 void LXXHTMLRenderer::WriteEdit(GobDefinition* object, CellStyle* style, const char16_t* text) {

@@ -918,9 +918,12 @@ void LXXHTMLRenderer::EndDocument(shTextBuffer* out) {
         bool second = false;
         if (styles && !css.path.empty() && w->HasStyleDocument())
             sideFiles_.styleSheet = WriteStyleFiles(w, css, css2, &second);
-        if (second) w->StyleSheetLink(css2.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet1").c_str());
+        // An XML page's links stand in its text section, outside what the
+        // transformation makes: the page holds each once.
+        if (second)
+            w->StyleSheetLink(css2.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet1").c_str(), !xml);
         if (!nested && !css.url.empty())
-            w->StyleSheetLink(css.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet").c_str());
+            w->StyleSheetLink(css.url.c_str(), (std::u16string(s->objectName) + u"_stylesheet").c_str(), !xml);
 
     }
     if (!embedded && xml) {

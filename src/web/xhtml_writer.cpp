@@ -520,18 +520,20 @@ int32_t LXXHTML10::InputText(int32_t, const char16_t* name, int32_t size, int32_
     return Attach(e);
 }
 
-int32_t LXXHTML10::StyleSheetLink(const char16_t* href, const char16_t* id) {
-    xmlNode* link = Create("link");
-    if (link == nullptr) return xhFail;
-    Set(link, "id", id);
-    Set(link, "rel", u"Stylesheet");
-    SetEmpty(link, "href", href);
-    Set(link, "type", u"text/css");
-    Set(link, "media", u"all");
-    if (current_ != nullptr && current_->children != nullptr)
-        DomInsertBefore(current_->children, link);
-    else
-        xmlFreeNode(link);
+int32_t LXXHTML10::StyleSheetLink(const char16_t* href, const char16_t* id, bool inPageTree) {
+    if (inPageTree) {
+        xmlNode* link = Create("link");
+        if (link == nullptr) return xhFail;
+        Set(link, "id", id);
+        Set(link, "rel", u"Stylesheet");
+        SetEmpty(link, "href", href);
+        Set(link, "type", u"text/css");
+        Set(link, "media", u"all");
+        if (current_ != nullptr && current_->children != nullptr)
+            DomInsertBefore(current_->children, link);
+        else
+            xmlFreeNode(link);
+    }
     text_ += id != nullptr ? u"<link id=" + XhtmlQuoted(id) + u" rel=" : std::u16string(u"<link rel=");
     text_ += u"\"Stylesheet\" href=" + XhtmlQuoted(TextOrEmpty(href)) + u" type=\"text/css\" media=\"all\" />";
     return xhOk;

@@ -166,7 +166,9 @@ public:
     virtual int32_t InputSubmit(const char16_t* name, const char16_t* value, const char16_t* html, CellStyle* style);
     virtual int32_t InputText(int32_t reserved, const char16_t* name, int32_t size, int32_t maxLength,
                               const char16_t* value, const char16_t* events, CellStyle* style, const char16_t* html);
-    virtual int32_t StyleSheetLink(const char16_t* href, const char16_t* id);
+    // The link goes into the text section, and into the page tree unless
+    // the page is transformed from XML (whose text section already holds it).
+    virtual int32_t StyleSheetLink(const char16_t* href, const char16_t* id, bool inPageTree);
     virtual int32_t OptionBegin(const char16_t* value, bool selected, bool notInList);
     virtual int32_t OptionEnd();
     virtual int32_t ScriptBegin(const char16_t* type, const char16_t* src, const char16_t* id);

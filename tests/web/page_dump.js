@@ -8,7 +8,8 @@
 // so that the page may load its side files), "file:NAME" (opened from the
 // file) or a whole http:// address (another server's page).
 // Prints one JSON array, one object a page: {"url", "errors", "dump",
-// "requests": [{"url", "status"}]}.
+// "requests": [{"url", "status"}], "access": {"controls": [{"role", "name",
+// "html"}], "headers": [NAME...]}}.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -101,13 +102,54 @@ const kDump = `(async function () {
     if (seen[e.id] && repeated.indexOf(e.id) < 0) repeated.push(e.id);
     seen[e.id] = true;
   });
+  // The radio buttons with the element holding them (one row's buttons of
+  // one column stand in one element, each maybe in a label of its own).
+  var holders = [];
+  var radios = Array.prototype.map.call(document.querySelectorAll('input[type=radio]'), function (e) {
+    var holder = e.parentNode;
+    while (holder.tagName == 'LABEL') holder = holder.parentNode;
+    var at = holders.indexOf(holder);
+    if (at < 0) { at = holders.length; holders.push(holder); }
+    return { name: e.name, holder: at, html: e.outerHTML.substring(0, 160) };
+  });
   var x = document.getElementById('lv-xhtml');
   return { lang: document.documentElement.getAttribute('lang'), title: document.title,
            doctype: document.doctype ? document.doctype.name : null, charset: document.characterSet,
            transform: x ? x.getAttribute('data-transform') : null, texts: texts, pictures: pictures,
-           backgrounds: backgrounds, controls: controls, repeatedIds: repeated,
+           backgrounds: backgrounds, controls: controls, repeatedIds: repeated, radios: radios,
+           imagesWithoutAlt: Array.prototype.filter.call(document.querySelectorAll('img'), function (i) {
+             return !i.hasAttribute('alt');
+           }).map(function (i) { return i.outerHTML.substring(0, 160); }),
            headerCells: document.querySelectorAll('th').length, labels: document.querySelectorAll('label').length };
 })()`;
+
+// The roles of the accessibility tree's form controls.
+const kControlRoles = new Set(['button', 'checkbox', 'combobox', 'listbox', 'menulistpopup', 'radio', 'searchbox',
+                               'slider', 'spinbutton', 'switch', 'textbox', 'PopUpButton', 'ToggleButton']);
+
+// What the accessibility tree says: each control's role and name (with the
+// start of its element's markup), and the names of the column headers.
+async function accessTree() {
+  const { nodes } = await browser.send('Accessibility.getFullAXTree');
+  const access = { controls: [], headers: [] };
+  for (const n of nodes) {
+    if (n.ignored || !n.role) continue;
+    const role = n.role.value;
+    const name = n.name && typeof n.name.value === 'string' ? n.name.value.replace(/\s+/g, ' ').trim() : '';
+    if (role === 'columnheader') access.headers.push(name);
+    if (!kControlRoles.has(role)) continue;
+    let html = null;
+    if (!name && n.backendDOMNodeId) {
+      const { object } = await browser.send('DOM.resolveNode', { backendNodeId: n.backendDOMNodeId });
+      const said = await browser.send('Runtime.callFunctionOn', {
+        objectId: object.objectId, returnByValue: true,
+        functionDeclaration: 'function () { return this.outerHTML ? this.outerHTML.substring(0, 200) : null; }' });
+      html = said.result.value;
+    }
+    access.controls.push({ role, name, html });
+  }
+  return access;
+}
 
 const results = [];
 let current = null;
@@ -142,6 +184,7 @@ async function main() {
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   await browser.attach();
   await browser.send('Network.enable');
+  await browser.send('DOM.enable');
   await browser.send('Emulation.setDeviceMetricsOverride', { width: 1600, height: 1200, deviceScaleFactor: 1, mobile: false });
   for (const page of pages) {
     let url = page;
@@ -157,6 +200,7 @@ async function main() {
     const evaluated = await browser.send('Runtime.evaluate', { expression: kDump, returnByValue: true, awaitPromise: true });
     if (evaluated.exceptionDetails) current.errors.push(JSON.stringify(evaluated.exceptionDetails));
     current.dump = evaluated.result.value === undefined ? null : evaluated.result.value;
+    current.access = await accessTree();
     results.push(current);
     current = null;
   }

@@ -236,12 +236,22 @@ TEST(XhtmlWriter, MarkupFragmentsLinksAndClimbingOut) {
     // A link goes before the first child; into an empty element only the
     // text section gets it.
     Writer empty;
-    empty.w->StyleSheetLink(u"a.css", u"L");
+    empty.w->StyleSheetLink(u"a.css", u"L", true);
     EXPECT_EQ(empty.Page(), "<div/>\n");
     EXPECT_EQ(text16::ToUtf8(empty.w->TextSection()),
               "<link id=\"L\" rel=\"Stylesheet\" href=\"a.css\" type=\"text/css\" media=\"all\" />");
-    x.w->StyleSheetLink(u"b.css", nullptr);
+    x.w->StyleSheetLink(u"b.css", nullptr, true);
     EXPECT_EQ(x.Query("name(/div/*[1])"), "link");
+    // Outside the page tree (an XML page's text section holds it) the link
+    // stands in the text section alone.
+    Writer outside;
+    outside.w->DivBegin(nullptr, nullptr, nullptr, nullptr, nullptr);
+    outside.w->SpanBegin(nullptr, nullptr, nullptr, nullptr);
+    outside.w->SpanEnd();
+    outside.w->StyleSheetLink(u"c.css", u"M", false);
+    EXPECT_EQ(outside.Query("count(//link)"), "0");
+    EXPECT_EQ(text16::ToUtf8(outside.w->TextSection()),
+              "<link id=\"M\" rel=\"Stylesheet\" href=\"c.css\" type=\"text/css\" media=\"all\" />");
 
     Diagnostics diagnostics;
     Writer y;
