@@ -134,6 +134,14 @@ bool RecalculateCrosstabFromSnapshot(LXInstance* instance) {
     return true;
 }
 
+bool KeepCrosstabSourceRows(LXInstance* instance, TableData* source) {
+    if (instance == nullptr || source == nullptr) return false;
+    ReleaseCrosstabSnapshot(instance);
+    source->dbRun = nullptr;
+    KeepSnapshot(instance, source);
+    return RecalculateCrosstabFromSnapshot(instance);
+}
+
 TableData* CrosstabSnapshot(const LXInstance* instance) {
     std::lock_guard<std::mutex> guard(SnapshotLock());
     auto found = Snapshots().find(instance);

@@ -48,6 +48,12 @@ std::u16string TakeCrosstabFailure(LXInstance* instance);
 // off.
 bool RecalculateCrosstabFromSnapshot(LXInstance* instance);
 
+// Keeps a source table with its rows (read back from a saved report) as
+// the snapshot, in place of the one kept before, and calculates the
+// crosstab's rows from it as RecalculateCrosstabFromSnapshot does; false
+// when nothing was calculated (no rows).
+bool KeepCrosstabSourceRows(LXInstance* instance, TableData* source);
+
 // The kept snapshot (the source table with its rows), or null.
 TableData* CrosstabSnapshot(const LXInstance* instance);
 // Frees the kept snapshot with its rows (nothing without one).

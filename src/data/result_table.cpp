@@ -33,15 +33,14 @@ bool Used(const std::vector<std::u16string>& names, const std::u16string& name) 
 
 }  // namespace
 
-TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int tableCount) {
+namespace {
+
+// A new table of n columns (besides the pseudo column 0, described here)
+// with what a retrieve needs of the report's own table; null when memory
+// ran out.
+TableData* NewSourceTable(LXInstance* instance, size_t n) {
     TableData* own = instance->tableData;
-    if (t == nullptr || own == nullptr) return nullptr;
-    if (t->resultColumns == nullptr) {
-        shDbDescribeResult(t, 1, nullptr);
-        if (t->status != shDbOk || t->resultColumns == nullptr) return nullptr;
-    }
     shPool* pool = instance->pool;
-    size_t n = shListCount(t->resultColumns);
     auto* table = static_cast<TableData*>(shPoolAllocZero(pool, sizeof(TableData)));
     if (table == nullptr) return nullptr;
     table->columns = static_cast<ColumnDesc*>(shPoolAllocZero(pool, sizeof(ColumnDesc) * (n + 1)));
@@ -49,7 +48,6 @@ TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int t
         shPoolFree(pool, table);
         return nullptr;
     }
-    // What the retrieve needs of the report's own table.
     table->sqlParameters = own->sqlParameters;
     table->arguments = own->arguments;
     table->instance = instance;
@@ -67,6 +65,22 @@ TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int t
     table->slotCount = int16_t(n + 1);
     table->columns[0].type = 16;
     table->columns[0].width = 26;
+    return table;
+}
+
+}  // namespace
+
+TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int tableCount) {
+    TableData* own = instance->tableData;
+    if (t == nullptr || own == nullptr) return nullptr;
+    if (t->resultColumns == nullptr) {
+        shDbDescribeResult(t, 1, nullptr);
+        if (t->status != shDbOk || t->resultColumns == nullptr) return nullptr;
+    }
+    shPool* pool = instance->pool;
+    size_t n = shListCount(t->resultColumns);
+    TableData* table = NewSourceTable(instance, n);
+    if (table == nullptr) return nullptr;
     std::vector<std::u16string> names;
     int counter = 0;
     int i = 0;
@@ -101,6 +115,29 @@ TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int t
         c.flags &= uint16_t(~colFlagUpdate);
     }
     if (own->selectText != nullptr) table->selectText = shPoolStrDup(pool, own->selectText);
+    return table;
+}
+
+TableData* BuildDescribedTableData(LXInstance* instance, const std::vector<DescribedColumn>& columns) {
+    if (instance == nullptr || instance->tableData == nullptr || columns.size() >= 0x7FFF) return nullptr;
+    TableData* table = NewSourceTable(instance, columns.size());
+    if (table == nullptr) return nullptr;
+    shPool* pool = instance->pool;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        ColumnDesc& c = table->columns[i + 1];
+        c.id = int32_t(i + 1);
+        c.name = shPoolStrDup(pool, columns[i].name);
+        c.dbName = shPoolStrDup(pool, columns[i].name);
+        c.type = columns[i].type;
+        c.decimals = columns[i].decimals;
+        c.width = columns[i].width;
+        if (c.name == nullptr || c.dbName == nullptr) {
+            FreeResultSetTableData(instance, table);
+            return nullptr;
+        }
+    }
+    if (instance->tableData->selectText != nullptr)
+        table->selectText = shPoolStrDup(pool, instance->tableData->selectText);
     return table;
 }
 

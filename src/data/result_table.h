@@ -2,6 +2,10 @@
 // (crosstab source data), and the keyword search in SQL texts.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 struct LXInstance;
 struct TableData;
 struct shTransaction;
@@ -13,7 +17,20 @@ struct shTransaction;
 // by the database kinds. Null when memory ran out or nothing is described.
 TableData* BuildResultSetTableData(LXInstance* instance, shTransaction* t, int tableCount);
 
-// Frees a table BuildResultSetTableData made (not the report's current
+// A column of a table made from a description (a saved stream's column
+// records): its name, type code, decimals and storage size.
+struct DescribedColumn {
+    std::u16string name;
+    uint8_t type = 0;
+    uint8_t decimals = 0;
+    int32_t width = 0;
+};
+// A new TableData in the report's pool, as BuildResultSetTableData makes
+// one, with the columns described (column 0 is the pseudo column and not
+// among them). Null when memory ran out.
+TableData* BuildDescribedTableData(LXInstance* instance, const std::vector<DescribedColumn>& columns);
+
+// Frees a table BuildResultSetTableData or BuildDescribedTableData made (not the report's current
 // one): its rows and buffers, its item heap, its run state (unless
 // cleared), its column texts and the record.
 void FreeResultSetTableData(LXInstance* instance, TableData* table);

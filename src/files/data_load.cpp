@@ -7,6 +7,7 @@
 #include "core/instance.h"
 #include "core/report_workers.h"
 #include "data/aggregate_values.h"
+#include "data/crosstab_retrieve.h"
 #include "data/data_services.h"
 #include "data/group_compute.h"
 #include "data/row_delete.h"
@@ -74,6 +75,15 @@ int16_t ReadOriginalsStream(LXStorage* root, const char16_t* name, LXInstance* i
     return result;
 }
 
+// The source rows of a crosstab from "data" (see ReadCrosstabSourceTable).
+TableData* ReadSourceStream(LXStorage* root, LXInstance* instance, const DataStreamOptions& options) {
+    LXStream* stream = OpenStream(root, u"data");
+    if (stream == nullptr) return nullptr;
+    TableData* source = ReadCrosstabSourceTable(stream, instance, options);
+    stream->Release();
+    return source;
+}
+
 // The state-counter table from "RSM": a 32-bit count, then per entry its
 // key, change count and saved count. A table that does not fit the stream
 // or the report is left as it was.
@@ -133,21 +143,38 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
     DataStreamOptions options;
     options.rowStates = rowStates;
     options.ansi = ansi;
-    // Nothing changes unless the rows fit the report.
-    if (!BufferStreamFits(root, u"data", instance, bufferPrimary, true, options) ||
-        !BufferStreamFits(root, u"data_deleted", instance, bufferDelete, false, options) ||
-        !BufferStreamFits(root, u"data_filtered", instance, bufferFilter, false, options)) {
+    // A crosstab's "data" holds the rows it is made from; one saved before
+    // it kept them holds its own rows, in its own columns by name.
+    const bool crosstab = RetrievesAsCrosstab(instance);
+    DataStreamOptions own = options;
+    own.namesMatch = crosstab;
+    TableData* source = nullptr;
+    if (crosstab && !BufferStreamFits(root, u"data", instance, bufferPrimary, true, own)) {
+        source = ReadSourceStream(root, instance, options);
+        if (source == nullptr) return -8;
+    } else if (!BufferStreamFits(root, u"data", instance, bufferPrimary, true, own) ||
+               !BufferStreamFits(root, u"data_deleted", instance, bufferDelete, false, options) ||
+               !BufferStreamFits(root, u"data_filtered", instance, bufferFilter, false, options)) {
+        // Nothing changes unless the rows fit the report.
         return -8;
     }
     ResetRows(instance);
     ReadStateCounters(root, instance);
-    int16_t result = ReadStream(root, u"data", instance, bufferPrimary, true, options);
-    if (result == 0) result = ReadDropDownData(root, instance, options);
-    if (result == 0) result = ReadStream(root, u"data_deleted", instance, bufferDelete, false, options);
-    if (result == 0) result = ReadStream(root, u"data_filtered", instance, bufferFilter, false, options);
-    if (result == 0) result = ReadOriginalsStream(root, u"original_data", instance, bufferPrimary, options);
-    if (result == 0) result = ReadOriginalsStream(root, u"original_data_filtered", instance, bufferFilter, options);
-    if (result == 0) result = ReadOriginalsStream(root, u"original_data_deleted", instance, bufferDelete, options);
+    int16_t result = 0;
+    if (source != nullptr) {
+        // The crosstab's rows are made from the source rows again; deleted,
+        // filtered and original values belong to rows made anew.
+        KeepCrosstabSourceRows(instance, source);
+        result = ReadDropDownData(root, instance, options);
+    } else {
+        result = ReadStream(root, u"data", instance, bufferPrimary, true, options);
+        if (result == 0) result = ReadDropDownData(root, instance, options);
+        if (result == 0) result = ReadStream(root, u"data_deleted", instance, bufferDelete, false, options);
+        if (result == 0) result = ReadStream(root, u"data_filtered", instance, bufferFilter, false, options);
+        if (result == 0) result = ReadOriginalsStream(root, u"original_data", instance, bufferPrimary, options);
+        if (result == 0) result = ReadOriginalsStream(root, u"original_data_filtered", instance, bufferFilter, options);
+        if (result == 0) result = ReadOriginalsStream(root, u"original_data_deleted", instance, bufferDelete, options);
+    }
     SavedReportHolder* record = SavedFileRecordOf(instance, false);
     if (record != nullptr) record->rowStatesLoaded = rowStates;
     // The children of every row, deleted and filtered ones too, come from

@@ -27,6 +27,11 @@
 // per row n values where -1 is "no original kept" and -2 "the original was
 // null"; blob, OLE and boolean columns always -1.
 //
+// A crosstab report's primary stream holds the rows it is made from, in the
+// columns of its select, and the crosstab is calculated again from them when
+// they are read; one written before it kept them holds the crosstab's own
+// rows in its own columns, and reads as any other report's.
+//
 // Whether a stream carries row states is not in the stream: its writer and
 // its reader agree (the saved-report save-as writes none; the full state
 // writes and reads them).
@@ -37,6 +42,7 @@
 #include "data/buffer.h"
 
 struct LXInstance;
+struct TableData;
 class LXStorage;
 class LXStream;
 class IStorage;
@@ -56,6 +62,9 @@ struct DataStreamOptions {
     // report's own), so that the rows read back into what is loaded.
     const LXInstance* describedReport = nullptr;
     const LXInstance* savedDefinition = nullptr;
+    // Reading: the column records' names (those that have one) must name
+    // the report's columns too, case aside.
+    bool namesMatch = false;
 };
 
 // Writes the rows of a buffer (code 0 primary, 1 delete, 2 filter): 0, or
@@ -66,6 +75,12 @@ int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32
 // or damaged or its columns differ from the report's (the rows read so far
 // stay).
 int16_t ReadData(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options);
+// A crosstab's primary stream that holds the rows it is made from (the
+// columns of its select, not its own): a new table of the stream's
+// columns with its rows, for the report to keep as its source rows; the
+// retrieval arguments read become the report's. Null when the stream is
+// short or damaged (nothing of the report changed but its arguments).
+TableData* ReadCrosstabSourceTable(LXStream* stream, LXInstance* instance, const DataStreamOptions& options);
 // Whether the stream holds rows of a buffer of this report, read as the
 // options say, and nothing else: read through without changing anything.
 bool DataFits(LXStream* stream, LXInstance* instance, int bufferCode, const DataStreamOptions& options);

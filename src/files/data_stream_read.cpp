@@ -10,6 +10,7 @@
 #include "data/changed_rows.h"
 #include "data/blob_item.h"
 #include "data/db_context.h"
+#include "data/result_table.h"
 #include "data/select.h"
 #include "files/data_stream.h"
 #include "files/data_stream_internal.h"
@@ -61,19 +62,20 @@ public:
     }
 
     // The column records must match the report's columns in type (dates
-    // and date-times alike), size and decimals (names are not compared).
+    // and date-times alike), size and decimals; names are compared only
+    // when the options ask for it, and a record without name is taken.
     bool Columns(uint32_t count) {
-        bool wide = version_ >= 81 || version_ == 61 || version_ == 71;
-        size_t nameBytes = options_.ansi ? (wide ? 262 : 41) : (wide ? 524 : 82);
-        std::vector<uint8_t> name(nameBytes);
         for (uint32_t c = 0; c < count; ++c) {
-            uint32_t size = 0;
-            uint8_t typeDecimals[2];
-            if (!in_.Read(name.data(), name.size()) || !in_.Get32(&size, swap_) || !in_.Read(typeDecimals, 2)) {
-                return false;
-            }
+            DescribedColumn record;
+            if (!Record(&record)) return false;
             if (c == 0) continue;
             const ColumnDesc& column = table_->columns[slots_[c]];
+            if (options_.namesMatch && !record.name.empty() &&
+                !text16::EqualNoCase(record.name, column.name != nullptr ? column.name : u"")) {
+                return false;
+            }
+            const uint32_t size = uint32_t(record.width);
+            const uint8_t typeDecimals[2] = {record.type, record.decimals};
             // Dates and date-times keep the same value record: each takes
             // the other's.
             bool dates = (typeDecimals[0] == itemDate || typeDecimals[0] == itemDateTime) &&
@@ -84,6 +86,24 @@ public:
             }
         }
         return true;
+    }
+
+    // The column records as they describe the columns of a table.
+    bool Records(uint32_t count, std::vector<DescribedColumn>* out) {
+        for (uint32_t c = 0; c < count; ++c) {
+            DescribedColumn record;
+            if (!Record(&record)) return false;
+            if (c > 0) out->push_back(std::move(record));
+        }
+        return true;
+    }
+
+    // Reads the rows into the report's current table from here on (after
+    // another table was made current).
+    void Bind() {
+        table_ = ItemOwnerTable(instance_);
+        mode_ = table_->itemStoreMode;
+        slots_ = StreamSlots(table_);
     }
 
     bool Rows(int code) {
@@ -204,6 +224,31 @@ public:
     bool AtEnd() const { return in_.Left() == 0; }
 
 private:
+    // One column record: the name (UTF-16, or 8-bit text in the ANSI
+    // variant, zero-padded), the size, the type and the decimals.
+    bool Record(DescribedColumn* record) {
+        const bool wide = version_ >= 81 || version_ == 61 || version_ == 71;
+        const size_t nameBytes = options_.ansi ? (wide ? 262 : 41) : (wide ? 524 : 82);
+        std::vector<uint8_t> name(nameBytes);
+        uint32_t size = 0;
+        uint8_t typeDecimals[2];
+        if (!in_.Read(name.data(), name.size()) || !in_.Get32(&size, swap_) || !in_.Read(typeDecimals, 2)) return false;
+        if (options_.ansi) {
+            std::string bytes(name.begin(), name.end());
+            record->name = text16::FromAnsi(bytes.substr(0, bytes.find('\0')));
+        } else {
+            for (size_t i = 0; i + 1 < name.size(); i += 2) {
+                const uint16_t ch = shReadLE16(name.data() + i);
+                if (ch == 0) break;
+                record->name.push_back(char16_t(ch));
+            }
+        }
+        record->width = int32_t(size);
+        record->type = typeDecimals[0];
+        record->decimals = typeDecimals[1];
+        return true;
+    }
+
     bool CheckItem(int c) {
         const ColumnDesc& column = table_->columns[c];
         const int type = column.type;
@@ -492,6 +537,37 @@ bool DataFits(LXStream* stream, LXInstance* instance, int bufferCode, const Data
     if (!reader.CheckRows()) return false;
     if (primary && header.hasArguments && !reader.CheckArguments()) return false;
     return reader.AtEnd();
+}
+
+TableData* ReadCrosstabSourceTable(LXStream* stream, LXInstance* instance, const DataStreamOptions& options) {
+    if (stream == nullptr || instance == nullptr || instance->tableData == nullptr) return nullptr;
+    TableData* own = instance->tableData;
+    DataReader reader(stream->Inner(), instance, options);
+    DataHeader header;
+    std::vector<DescribedColumn> columns;
+    if (!reader.Header(&header) || header.columns < 2 || !reader.Records(header.columns, &columns)) return nullptr;
+    // A source column is one a select gives: never the pseudo column.
+    for (const DescribedColumn& column : columns)
+        if (column.type == 0 || column.type == dataPseudoColumnType) return nullptr;
+    TableData* source = BuildDescribedTableData(instance, columns);
+    if (source == nullptr) return nullptr;
+    // The arguments read go to the report's run state, which the source
+    // shares while it is read.
+    shPoolFree(instance->pool, source->dbRun);
+    source->dbRun = own->dbRun;
+    instance->tableData = source;
+    bool ok = EnsureBuffers(instance);
+    if (ok) {
+        reader.Bind();
+        ok = reader.Rows(bufferPrimary) && (!header.hasArguments || reader.Arguments()) && reader.AtEnd();
+    }
+    instance->tableData = own;
+    source->dbRun = nullptr;
+    if (!ok) {
+        FreeResultSetTableData(instance, source);
+        return nullptr;
+    }
+    return source;
 }
 
 int16_t ReadOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount,

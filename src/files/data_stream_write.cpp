@@ -7,6 +7,7 @@
 
 #include "core/instance.h"
 #include "data/blob_item.h"
+#include "data/crosstab_retrieve.h"
 #include "data/db_context.h"
 #include "data/select.h"
 #include "files/data_stream.h"
@@ -226,15 +227,35 @@ LXStream* NewStream(LXStorage* storage, const char16_t* name) {
     return storage->CreateStream(name, kCreate, 0, 0, &stream) >= 0 ? stream : nullptr;
 }
 
+// The rows a crosstab is made from (the source rows of its last retrieve)
+// written in place of its own primary rows, in the columns of its select.
+int16_t WriteCrosstabSource(LXStream* stream, LXInstance* instance, TableData* source, const DataStreamOptions& options) {
+    TableData* own = instance->tableData;
+    // The arguments of the retrieve are the report's.
+    source->dbRun = own->dbRun;
+    instance->tableData = source;
+    DataStreamOptions plain;
+    plain.rowStates = options.rowStates;
+    LXDataBuffer* primary = source->primaryBuffer;
+    int16_t result = WriteData(stream, instance, primary != nullptr ? primary->rows : nullptr,
+                               primary != nullptr ? primary->rowCount : 0, bufferPrimary, plain);
+    instance->tableData = own;
+    source->dbRun = nullptr;
+    return result;
+}
+
 int16_t WriteBufferStreams(LXStorage* root, LXInstance* instance, int code, const char16_t* name,
-                           const char16_t* nestName, const DataStreamOptions& options) {
+                           const char16_t* nestName, const DataStreamOptions& options, TableData* source = nullptr) {
     LXDataBuffer* buffer = GetBuffer(instance->tableData, code);
     LXStream* stream = NewStream(root, name);
     if (stream == nullptr) return -8;
     // Nested reports keep the rows of each row's children here.
     LXStorage* nest = nullptr;
     int16_t result = root->CreateStorage(nestName, kCreate, 0, 0, &nest) >= 0 ? 0 : -8;
-    if (result == 0) {
+    if (result == 0 && source != nullptr) {
+        result = WriteCrosstabSource(stream, instance, source, options);
+        if (result == 0) result = WriteDropDownData(nest, instance, options);
+    } else if (result == 0) {
         // Each buffer's rows keep the rows of their nested children in the
         // buffer's own nested-data storage; while a deleted or filtered
         // row's children are written, its buffer stands in for the primary.
@@ -292,18 +313,22 @@ int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates, cons
     options.rowStates = rowStates;
     options.describedReport = instance;
     options.savedDefinition = savedDefinition;
-    int16_t result = WriteBufferStreams(root, instance, bufferPrimary, u"data", u"neststg", options);
-    if (result == 0 && DeletedRowCount(table) > 0) {
+    // A crosstab keeps the rows it is made from, so that it can be made
+    // again from them once loaded (with other lists, say); its deleted and
+    // filtered rows are made anew then.
+    TableData* source = RetrievesAsCrosstab(instance) ? CrosstabSnapshot(instance) : nullptr;
+    int16_t result = WriteBufferStreams(root, instance, bufferPrimary, u"data", u"neststg", options, source);
+    if (result == 0 && source == nullptr && DeletedRowCount(table) > 0) {
         result = WriteBufferStreams(root, instance, bufferDelete, u"data_deleted", u"nestdata_deleted", options);
     }
-    if (result == 0 && FilteredRowCount(table) > 0) {
+    if (result == 0 && source == nullptr && FilteredRowCount(table) > 0) {
         result = WriteBufferStreams(root, instance, bufferFilter, u"data_filtered", u"nestdata_filtered", options);
     }
     if (result == 0) result = WriteOriginalsStream(root, instance, bufferPrimary, u"original_data");
-    if (result == 0 && FilteredRowCount(table) > 0) {
+    if (result == 0 && source == nullptr && FilteredRowCount(table) > 0) {
         result = WriteOriginalsStream(root, instance, bufferFilter, u"original_data_filtered");
     }
-    if (result == 0 && DeletedRowCount(table) > 0) {
+    if (result == 0 && source == nullptr && DeletedRowCount(table) > 0) {
         result = WriteOriginalsStream(root, instance, bufferDelete, u"original_data_deleted");
     }
     return result;

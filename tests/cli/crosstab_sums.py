@@ -33,10 +33,16 @@ def header_data(report_text):
 
 
 def crosstab_cells(cli, report, db):
+    return crosstab_cells_of(cli, report, from_db(report, db))
+
+
+def crosstab_cells_of(cli, report, source):
+    """The cells of the report's run (source: what the run is given), its
+    columns the quarters the report's header data names."""
     with open(report, encoding="utf-8") as f:
         quarters = header_data(f.read())
     cells = {}
-    for line in run([cli, "run", report, "--db", db]).splitlines():
+    for line in run([cli, "run"] + source).splitlines():
         fields = line.split("\t")
         if len(fields) < 1 + len(quarters):
             sys.exit("a row without its cells: %r" % line)
@@ -60,13 +66,18 @@ def dynamic_cells(cli, report, db):
     return cells
 
 
-def swapped_cells(cli, report, db):
+def from_db(report, db):
+    """The arguments that name a report and its database."""
+    return [report, "--db", db]
+
+
+def swapped_cells(cli, report, db, source=from_db):
     """The example with its rows and columns swapped by a Modify: a row per
     quarter, a column per region (the header data after the retrieve)."""
-    regions = run([cli, "describe", report, "lorvantine.table.crosstabdata", "--db", db,
+    regions = run([cli, "describe"] + source(report, db) + ["lorvantine.table.crosstabdata",
                    "--modify", SWAPPED]).strip().split("\t")
     cells = {}
-    for line in run([cli, "run", report, "--db", db, "--modify", SWAPPED]).splitlines():
+    for line in run([cli, "run"] + source(report, db) + ["--modify", SWAPPED]).splitlines():
         fields = line.split("\t")
         for region, text in zip(regions, fields[1:]):
             if text != "":
@@ -74,14 +85,14 @@ def swapped_cells(cli, report, db):
     return cells
 
 
-def two_value_cells(cli, report, db):
+def two_value_cells(cli, report, db, source=from_db):
     """The example with a second value (the count) per quarter: the report
     is built again for its new lists, each quarter's two columns side by
     side; its header data names every value column's quarter."""
-    quarters = run([cli, "describe", report, "lorvantine.table.crosstabdata", "--db", db,
+    quarters = run([cli, "describe"] + source(report, db) + ["lorvantine.table.crosstabdata",
                     "--modify", TWO_VALUES]).strip().split("\t")
     sums, counts = {}, {}
-    for line in run([cli, "run", report, "--db", db, "--modify", TWO_VALUES]).splitlines():
+    for line in run([cli, "run"] + source(report, db) + ["--modify", TWO_VALUES]).splitlines():
         fields = line.split("\t")
         if len(fields) < 1 + len(quarters):
             sys.exit("a row without its cells: %r" % line)
@@ -177,6 +188,17 @@ def main():
         compare("example with counts: sums", sums, want)
         compare("example with counts: counts", counts, want_counts)
         compare("example with rows and columns swapped", swapped_cells(a.cli, a.report, db), want)
+        # Saved, the example keeps the rows it is made from: the saved file
+        # alone (no database) is made again for other lists.
+        saved = "%s/crosstab_saved_%s.qmr" % (a.work, "sqlite" if a.sqlite3 else a.schema)
+        run([a.cli, "save", a.report, "--db", db, "--out", saved])
+        from_file = lambda report, db: [saved]
+        compare("saved example", crosstab_cells_of(a.cli, a.report, [saved]), want)
+        compare("saved example with rows and columns swapped",
+                swapped_cells(a.cli, a.report, db, from_file), want)
+        sums, counts = two_value_cells(a.cli, a.report, db, from_file)
+        compare("saved example with counts: sums", sums, want)
+        compare("saved example with counts: counts", counts, want_counts)
         for kind in ("static", "dynamic"):
             generated = "%s/crosstab_%s_%s.lxs" % (a.work, kind, "sqlite" if a.sqlite3 else a.schema)
             run([a.cli, "generate", "--db", db, "--select", SELECT, "--style", "crosstab", "--columns", "quarter",

@@ -15,6 +15,7 @@
 #include "data/data_entries.h"
 #include "data/db_context.h"
 #include "definition/describe_entry.h"
+#include "files/data_stream.h"
 #include "files/storage_wrappers.h"
 #include "platform/shr/files.h"
 #include "definition/band_definition.h"
@@ -584,6 +585,66 @@ TEST_F(CrosstabCalculateTest, TheRootsCrosstabSlotsExpandDescribeCopyAndKeep) {
     EXPECT_EQ(times("west"), 3u);
     EXPECT_EQ(times("east"), 3u);
     EXPECT_EQ(times("north"), 1u);
+    RemoveTempFolder(dir);
+}
+
+// A saved crosstab keeps the rows it is made from and is made again from
+// them when loaded (the source rows come back as its kept rows); a file
+// written before it kept them holds its own rows, which load as they were.
+TEST_F(CrosstabCalculateTest, SavedRowsAreTheSourceRowsAndOlderFilesLoadTheirOwn) {
+    Exec(db, kSales);
+    const std::u16string source = CrosstabSource(
+        kYearColumns, u" crosstabdata=\"2023~t2024\" retrieve=\"SELECT region, year, amount FROM s ORDER BY id\"");
+    const std::vector<std::string> want = {"east|8|2", "west|11.5|7", "north|~|4"};
+    std::u16string dir = shTempDirCreate(u"lvcrosstabsave");
+    ASSERT_FALSE(dir.empty());
+    auto compile = [&] {
+        char16_t error[256] = {};
+        LXInstance* made = lxCompile(source.c_str(), error, &prompting, 0);
+        EXPECT_NE(made, nullptr) << text16::ToUtf8(error);
+        if (made != nullptr) {
+            EXPECT_NE(RunWindowlessSetup(made), 0);
+        }
+        return made;
+    };
+    struct Case {
+        bool older;  // written as before: the crosstab's own rows
+        bool rowStates;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.older ? "older" : "source") + (c.rowStates ? " with row states" : ""));
+        crosstab = compile();
+        ASSERT_NE(crosstab, nullptr);
+        SetTransObject(crosstab, db);
+        ASSERT_GE(RetrieveEntry(crosstab, 0, nullptr), 0);
+        ASSERT_EQ(Rows(), want);
+        if (c.older) ReleaseCrosstabSnapshot(crosstab);
+        std::u16string file = dir + u"/saved.qmr";
+        LXStorage* root = nullptr;
+        ASSERT_GE(CreateWinStorageFile(file.c_str(), stgmCreate | stgmReadWrite | stgmShareExclusive, 0, &root), 0);
+        ASSERT_EQ(WriteAllData(root, crosstab, c.rowStates), 0);
+        lxDestroyInstance(crosstab);
+        // Loaded into the same report, never retrieved.
+        crosstab = compile();
+        ASSERT_NE(crosstab, nullptr);
+        ASSERT_EQ(LoadData(root, crosstab, c.rowStates, false), 0);
+        root->Release();
+        EXPECT_EQ(Rows(), want);
+        TableData* kept = CrosstabSnapshot(crosstab);
+        if (c.older) {
+            EXPECT_EQ(kept, nullptr);
+        } else {
+            ASSERT_NE(kept, nullptr);
+            EXPECT_EQ(GetRowCount(kept, bufferPrimary), 7);
+            EXPECT_EQ(kept->slotCount, 4);
+            // Made again from them: the same rows.
+            EXPECT_TRUE(RecalculateCrosstabFromSnapshot(crosstab));
+            EXPECT_EQ(Rows(), want);
+        }
+        lxDestroyInstance(crosstab);
+        crosstab = nullptr;
+    }
+    EXPECT_TRUE(Warnings().empty());
     RemoveTempFolder(dir);
 }
 
