@@ -523,6 +523,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
             style->borderStyle = pen >= 0 && pen <= 4 ? 2 : 0;
             style->borderWidth = pen == 0 ? std::max(1, X(in, r->pen.width)) : 1;
             style->colorOnly = 1;
+            style->borderInside = 1;
             std::copy_n(u"DUMMY", 6, style->font);
         };
         if ((object->kind & 0xFF) == gobEllipse) {
@@ -540,18 +541,26 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         }
         return;
     }
-    case gobInkPicture: {
-        // The ink's strokes are the window's; the page shows its frame.
-        auto* k = static_cast<InkPicDefinition*>(object);
-        style->x = X(in, k->x);
-        style->y = Y(in, k->y);
-        style->width = X(in, k->width);
-        style->height = Y(in, k->height);
-        const int32_t border = k->border != nullptr ? EvalAttrLong(in, k->border) : 0;
-        style->borderStyle = int16_t(border >= 1 && border <= 8 ? border : 2);
-        style->borderWidth = 1;
-        style->colorOnly = 1;
-        std::copy_n(u"DUMMY", 6, style->font);
+    case gobInkPicture:
+    case gobTableBlob: {
+        // The ink's strokes and a blob's object are the window's: the page
+        // shows their frame where print draws it.
+        auto frame = [&](const auto* k) {
+            style->x = X(in, k->x);
+            style->y = Y(in, k->y);
+            style->width = X(in, k->width);
+            style->height = Y(in, k->height);
+            const int32_t border = k->border != nullptr ? EvalAttrLong(in, k->border) : 0;
+            style->borderStyle = int16_t(border >= 1 && border <= 8 ? border : 2);
+            style->borderWidth = 1;
+            style->colorOnly = 1;
+            style->borderInside = 1;
+            std::copy_n(u"DUMMY", 6, style->font);
+        };
+        if ((object->kind & 0xFF) == gobInkPicture)
+            frame(static_cast<InkPicDefinition*>(object));
+        else
+            frame(static_cast<TableBlobDefinition*>(object));
         return;
     }
     case gobGraph:
@@ -614,7 +623,7 @@ int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyl
         return 0;
     switch (object->kind & 0xFF) {
     case gobBitmap: case gobColumn: case gobCompute: case gobRectangle: case gobText: case gobGroupBox: break;
-    case gobRoundRectangle: case gobEllipse: case gobInkPicture:
+    case gobRoundRectangle: case gobEllipse: case gobInkPicture: case gobTableBlob:
         // Drawn by the XHTML page (HTML tables have no shapes).
         if (!at.shapes) return 0;
         break;

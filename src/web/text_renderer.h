@@ -93,6 +93,13 @@ struct CellStyle {
     // Rounded corners (pixels across and down; 0 square), or an ellipse
     // (-1).
     int32_t cornerX, cornerY;
+    // Stacked over the objects of a lower layer (0: in page order): an
+    // object after a group box stands over the box, as print draws it,
+    // wherever the page writes the box.
+    int32_t layer;
+    // The box is the object's outer edge, its border drawn inside it (a
+    // shape's pen, a frame).
+    int32_t borderInside;
 
     void Reset();
 };

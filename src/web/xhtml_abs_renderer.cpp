@@ -197,9 +197,16 @@ void LXXHTMLAbsPositionRegion::Render(int32_t row, int headerCell, int32_t endRo
     // Each object's text in turn, in the renderer's kept room (a band that
     // BeginRow renders meanwhile uses it before this one's next object).
     std::u16string& text = r.objectText_;
+    // Print draws a band's objects in order, so each one after a group box
+    // covers it; a page may write the box after them (a row's template
+    // keeps its boxes past its cells), so each box begins a layer over the
+    // objects before it.
+    int32_t stacked = 0;
     for (GobDefinition* object = band_->firstGob; object != nullptr; object = object->next) {
         CellStyle style;
         style.Reset();
+        style.layer = stacked;
+        if ((object->kind & 0xFF) == gobGroupBox) ++stacked;
         bool starts = false;
         const int32_t objectRow = lineRows.RowOf(object, &starts);
         if (objectRow < 0) continue;

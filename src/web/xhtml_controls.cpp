@@ -130,7 +130,8 @@ void LXXHTMLRenderer::RenderObject(GobDefinition* object, CellStyle* style, cons
     case gobRectangle:
     case gobRoundRectangle:
     case gobEllipse:
-    case gobInkPicture: {
+    case gobInkPicture:
+    case gobTableBlob: {
         const std::u16string events = ControlEvents(object, u"TextEvents", -1);
         w->DivBegin(nullptr, OrNull(events), style, nullptr, GetObjectName(object, 0).c_str());
         w->DivEnd();
@@ -392,12 +393,19 @@ void LXXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, con
     LXXHTML10* w = Writer();
     const std::u16string events = ControlEvents(object, u"TextEvents", -1);
     const std::u16string id = GetObjectName(object, -1);
-    w->FieldsetBegin(nullptr, OrNull(events), style, id.c_str());
+    // The box is the object's box, border included; the frame runs through
+    // the middle of the caption, which stands a gap in from the left edge
+    // with a little room either side, as print draws them.
+    std::u16string attrs = events;
+    attrs += u" style=\"margin:0;padding:0;box-sizing:border-box;min-width:0\"";
+    w->FieldsetBegin(nullptr, attrs.c_str(), style, id.c_str());
     CellStyle caption = *style;
     caption.borderStyle = -1;
-    caption.x = caption.y = caption.height = -1;
+    caption.x = caption.y = caption.width = caption.height = -1;
     caption.absolute = 0;
-    w->LegendBegin(nullptr, nullptr, &caption, GetObjectName(object, 0).c_str());
+    caption.layer = 0;
+    w->LegendBegin(nullptr, u"style=\"margin-left:6px;padding:0 2px;border:none\"", &caption,
+                   GetObjectName(object, 0).c_str());
     w->AddText(Accelerated(text).c_str());
     w->LegendEnd();
     w->FieldsetEnd();

@@ -614,6 +614,8 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
         if (s.y != -1) Declare("top", FormatLength(s.y, units));
         if (s.width != -1) Declare("width", width);
         if (s.height != -1) Declare("height", FormatLength(s.height, units));
+        if (s.layer > 0) Declare("z-index", AsciiText(std::to_string(s.layer).c_str()));
+        if (s.borderInside) Declare("box-sizing", u"border-box");
         if (look != nullptr) {
             // The row's own look over the one its class gives.
             std::string own;
@@ -652,7 +654,9 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
                       s.absolute != 0,
                       look != nullptr ? look->own : nullptr,
                       look != nullptr ? look->over : nullptr,
-                      look != nullptr && look->hidden};
+                      look != nullptr && look->hidden,
+                      s.layer,
+                      s.borderInside != 0};
     KnownPlace* known = nullptr;
     for (KnownPlace& k : knownPlaces_)
         if (k.valid && k.place == place) known = &k;
@@ -682,6 +686,8 @@ int32_t LXXHTML10::WritePositionRule(const CellStyle& s, std::u16string_view nam
             }
         }
         if (s.height != -1) declare("height:", s.height);
+        if (s.layer > 0) text += "z-index:" + std::to_string(s.layer) + ';';
+        if (s.borderInside) text += "box-sizing:border-box;";
         if (look != nullptr) AppendRowLook(&text, *look);
         text += "}\r\n";
         known->place = place;

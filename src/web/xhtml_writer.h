@@ -430,6 +430,8 @@ protected:
         const XhtmlStyleKey* own;
         const XhtmlStyleKey* over;
         bool hidden;
+        int32_t layer;
+        bool borderInside;
         bool operator==(const Place&) const = default;
     };
     struct KnownPlace {
