@@ -64,7 +64,7 @@ def main():
     database = ["--db", "sqlite:" + db]
     takers = [
         ["check", report], ["syntax", report], ["image", report, out + ".lxc"], ["run", report, *database],
-        ["describe", report, "datawindow.units"], ["render", report, *database, "--png", out],
+        ["describe", report, "lorvantine.units"], ["render", report, *database, "--png", out],
         ["print", report, *database, "--pdf", out + ".pdf"], ["save", report, *database, "--out", out + ".lxr"],
         ["export", report, *database, "--as", "csv", "--out", out + ".csv"],
         ["library", os.path.join(a.work, "lib.lxl"), "add", report],

@@ -194,7 +194,7 @@ TEST_F(XhtmlFilesTest, RemovesOnlyThePreviousRunsOwnFiles) {
 }
 
 TEST(XhtmlRun, ObjectAndShortNames) {
-    EXPECT_EQ(text16::ToUtf8(XhtmlObjectName(u"dw_orders", 1, u"Orders")), "dw_orders");
+    EXPECT_EQ(text16::ToUtf8(XhtmlObjectName(u"lx_orders", 1, u"Orders")), "lx_orders");
     EXPECT_EQ(text16::ToUtf8(XhtmlObjectName(u"", 1, u"Report Orders")), "Orders");
     EXPECT_EQ(text16::ToUtf8(XhtmlObjectName(u"", 0, u"Report Orders")), "webLX");
     EXPECT_EQ(text16::ToUtf8(XhtmlObjectName(u"", 1, u"Preview - (untitled)")), "webLX");
