@@ -95,7 +95,10 @@ LV_PUBLIC void lvSetProgressReporter(lvProgressReporter report, void* context);
 // takes it (such a value would stay a constant, as an expression written
 // without its constant part and "~t" does) is refused with the expression
 // compiler's message number (25 "Expecting NUMBER expression.", ...) at
-// the value's position. A report that compiles may leave warnings in
+// the value's position; so is a filter, a computed field's expression, a
+// group's columns or a sort whose text does not compile, and a sort key
+// that names no column. Every entry that compiles source refuses the same.
+// A report that compiles may leave warnings in
 // message (one a line), such as a picture that no folder of the picture
 // settings holds.
 LV_PUBLIC int lvCheckSource(const char* source, size_t length, char* message, size_t capacity);

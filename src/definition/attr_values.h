@@ -19,6 +19,10 @@ struct DeferredValue {
     int32_t line;  // where the value's text ended in the source (0: unknown)
     int32_t column;
 };
+// The kind of a deferred entry noted after the retries: a table's or a
+// group's sort whose text does not read as sort keys (it names no column,
+// or does not compile) and so sorts nothing.
+constexpr int kDeferredSortKeys = -1;
 
 // Decimal digits (at most 255) to a 32-bit value, negated when asked;
 // false when the text is empty, holds a non-digit or does not fit.

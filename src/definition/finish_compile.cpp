@@ -23,6 +23,7 @@
 #include "objects/crosstab.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
 #include "platform/win/paint.h"
@@ -282,12 +283,25 @@ void RegisterAllObjectAggregates(LXInstance* instance) {
     RegisterObjectAggregates(instance, instance->foregroundBand);
 }
 
+// A sort that stays its text (one constant key) is noted among the values
+// that did not compile, so the report is refused where its text stands.
+void NoteUnreadSort(SyntaxContext* ctx, ExprSortList* sort) {
+    AttrExpr* key = sort != nullptr ? ExprSortEntries(sort)[0].key : nullptr;
+    if (key == nullptr || key->text == nullptr || text16::IsAllSpace(key->text) || ctx->deferred == nullptr) return;
+    auto* entry = static_cast<DeferredValue*>(shPoolAlloc(ctx->pool, sizeof(DeferredValue), ctx->owner));
+    if (entry == nullptr) return;
+    *entry = DeferredValue{key, kDeferredSortKeys, 0, 0};
+    shListAppend(ctx->deferred, entry);
+}
+
 // Each group's pending sort is parsed now that every name is known, and the
 // aggregates of its sort values are registered.
-void SettleGroupSorts(LXInstance* instance) {
+void SettleGroupSorts(SyntaxContext* ctx) {
+    LXInstance* instance = ctx->instance;
     for (GroupDefinition* g = instance->groups; g != nullptr; g = g->next) {
         if (IsPendingSort(g->sort)) {
             g->sort = SettleSort(instance, g->sort, ExprSortEntries(g->sort)[0].key->text);
+            if (IsPendingSort(g->sort)) NoteUnreadSort(ctx, g->sort);
         }
         if (g->sort == nullptr || IsPendingSort(g->sort)) {
             continue;
@@ -300,8 +314,10 @@ void SettleGroupSorts(LXInstance* instance) {
 }
 
 // The table's sort text read as sort keys; a text that does not read so
-// stays one ascending entry holding the text as a constant.
-void SettleTableSort(LXInstance* instance, TableData* table) {
+// stays one ascending entry holding the text as a constant, noted as a value
+// that did not compile.
+void SettleTableSort(SyntaxContext* ctx, TableData* table) {
+    LXInstance* instance = ctx->instance;
     ExprSortList* parsed = nullptr;
     if (ParseSortSpec(instance, table->sortText, &parsed) == 1 && parsed != nullptr) {
         table->sort = parsed;
@@ -321,6 +337,7 @@ void SettleTableSort(LXInstance* instance, TableData* table) {
             list->count = 1;
             ExprSortEntries(list)[0] = ExprSortEntry{key, 0};
             table->sort = list;
+            NoteUnreadSort(ctx, list);
         }
     }
     table->sortText = nullptr;
@@ -375,10 +392,10 @@ int FinishCompile(SyntaxContext* ctx) {
     if (!dynamicCrosstab) {
         RegisterAllObjectAggregates(instance);
     }
-    SettleGroupSorts(instance);
+    SettleGroupSorts(ctx);
     TableData* table = instance->tableData;
     if (table != nullptr && table->sortText != nullptr) {
-        SettleTableSort(instance, table);
+        SettleTableSort(ctx, table);
     }
     if (table != nullptr) {
         if (ctx->oleClientClass != nullptr) {

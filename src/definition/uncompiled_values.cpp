@@ -12,11 +12,13 @@
 #include "core/instance.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/list.h"
+#include "platform/shr/messages.h"
 
 namespace {
 
 bool SplitKind(int kind) {
-    return kind != opHolderBoolean && kind != opHolderNumber && kind != opHolderAny && kind != opHolderList;
+    return kind != kDeferredSortKeys && kind != opHolderBoolean && kind != opHolderNumber && kind != opHolderAny &&
+           kind != opHolderList;
 }
 
 // The compiler's refusal of the text as the compile last tried it.
@@ -28,11 +30,17 @@ void CompileMessage(SyntaxContext* ctx, const DeferredValue& entry, UncompiledVa
     int id = 0;
     const char16_t* saved = names->text;
     names->text = entry.holder->text;
-    AttrExpr* fresh = CompileExpression(names, entry.kind, SplitKind(entry.kind), error, &id);
+    if (entry.kind == kDeferredSortKeys) {
+        // Read as sort keys, the text says why.
+        CompileSortList(names, false);
+        id = names->lastError != 0 ? names->lastError : 8;
+        out->message = shFormatMessage(unsigned(id));
+    } else if (AttrExpr* fresh = CompileExpression(names, entry.kind, SplitKind(entry.kind), error, &id)) {
+        FreeExprTree(ctx->instance->pool, fresh);
+    }
     names->text = saved;
-    if (fresh != nullptr) FreeExprTree(ctx->instance->pool, fresh);
     out->messageId = id;
-    out->message = error;
+    if (entry.kind != kDeferredSortKeys) out->message = error;
 }
 
 }  // namespace

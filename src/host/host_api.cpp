@@ -71,8 +71,47 @@ extern "C" const char* lvLibraryVersion() {
     return LV_VERSION;
 }
 
+namespace {
+
+// A value as report source writes it between its quotes.
+std::string AsWritten(const std::u16string& value) {
+    std::u16string out;
+    for (char16_t c : value) {
+        switch (c) {
+        case u'\t': out += u"~t"; break;
+        case u'\n': out += u"~n"; break;
+        case u'\r': out += u"~r"; break;
+        case u'"': out += u"~\""; break;
+        case u'~': out += u"~~"; break;
+        default: out += c;
+        }
+    }
+    return text16::ToUtf8(out);
+}
+
+// A value that compiles to a constant although it was meant as an
+// expression (a misspelt column in a filter, a computed field or a group's
+// columns, a sort key naming no column) refuses the report, with its place
+// and the reason, as the compiler's own refusals say them.
+int RefuseUncompiled(const UncompiledValue& value, char* message, size_t capacity, int* line, int* column) {
+    std::string text;
+    if (value.line > 0)
+        text = "Line " + std::to_string(value.line) + "  Column " + std::to_string(value.column) + ": ";
+    text += "the value \"" + AsWritten(value.text) + "\" does not compile";
+    if (!value.message.empty()) text += ": " + text16::ToUtf8(value.message);
+    if (value.splitValue && value.text.find(u'\t') == std::u16string::npos)
+        text += " An expression in this attribute follows its constant value and \"~t\", as in \"0~t" +
+                AsWritten(value.text) + "\".";
+    CopyOut(text, message, capacity);
+    if (line != nullptr) *line = value.line;
+    if (column != nullptr) *column = value.column;
+    return value.messageId != 0 ? value.messageId : 8;
+}
+
+}  // namespace
+
 LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
-                        int* line, int* column, UncompiledValue* uncompiled) {
+                        int* line, int* column) {
     CopyOut(std::string(), message, capacity);
     if (IsStoredReport(source, source != nullptr ? length : 0)) {
         std::string why;
@@ -108,10 +147,16 @@ LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t
     }
     char16_t error[lxErrorTextCapacity] = {};
     int32_t messageId = 0;
-    LXInstance* instance = CompileReport(text.c_str(), error, nullptr, &messageId, &l, &c, uncompiled);
+    UncompiledValue uncompiled;
+    LXInstance* instance = CompileReport(text.c_str(), error, nullptr, &messageId, &l, &c, &uncompiled);
     *id = 0;
     if (line != nullptr) *line = l;
     if (column != nullptr) *column = c;
+    if (instance != nullptr && !uncompiled.text.empty()) {
+        lxDestroyInstance(instance);
+        *id = RefuseUncompiled(uncompiled, message, capacity, line, column);
+        return nullptr;
+    }
     if (instance != nullptr) {
         return instance;
     }
@@ -133,52 +178,14 @@ LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t
     return nullptr;
 }
 
-namespace {
-
-// A value that compiles to a constant although it was meant as an
-// expression is refused by the check, with its place and the reason.
-// A value as report source writes it between its quotes.
-std::string AsWritten(const std::u16string& value) {
-    std::u16string out;
-    for (char16_t c : value) {
-        switch (c) {
-        case u'\t': out += u"~t"; break;
-        case u'\n': out += u"~n"; break;
-        case u'\r': out += u"~r"; break;
-        case u'"': out += u"~\""; break;
-        case u'~': out += u"~~"; break;
-        default: out += c;
-        }
-    }
-    return text16::ToUtf8(out);
-}
-
-int RefuseUncompiled(const UncompiledValue& value, char* message, size_t capacity, int* line, int* column) {
-    std::string text = "the value \"" + AsWritten(value.text) + "\" does not compile";
-    if (!value.message.empty()) text += ": " + text16::ToUtf8(value.message);
-    if (value.splitValue && value.text.find(u'\t') == std::u16string::npos)
-        text += " An expression in this attribute follows its constant value and \"~t\", as in \"0~t" +
-                AsWritten(value.text) + "\".";
-    CopyOut(text, message, capacity);
-    if (line != nullptr) *line = value.line;
-    if (column != nullptr) *column = value.column;
-    return value.messageId != 0 ? value.messageId : 8;
-}
-
-}  // namespace
-
 extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message, size_t capacity, int* line,
                                int* column) {
     if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         int id = 0;
-        UncompiledValue uncompiled;
         WarningCollector warnings;
-        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column, &uncompiled);
-        if (instance != nullptr) {
-            lxDestroyInstance(instance);
-            if (!uncompiled.text.empty()) id = RefuseUncompiled(uncompiled, message, capacity, line, column);
-        }
+        LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
+        if (instance != nullptr) lxDestroyInstance(instance);
         if (id == 0) CopyOut(warnings.Text(), message, capacity);
         return id;
     } catch (...) {

@@ -6,7 +6,6 @@
 #include <string>
 
 struct LXInstance;
-struct UncompiledValue;
 
 // Copies text into out (capacity bytes, always terminated when capacity > 0),
 // cut on a character boundary.
@@ -27,8 +26,10 @@ inline constexpr const char* kMemoryRanOut = "memory ran out: the system gave th
 // saved-report file (host/stored_report.h): the instance, or null with the
 // refusal filled in: *id the refusing message number (-1 when the engine
 // could not run or the stored report does not load), the message, and the
-// position when line and column are given. uncompiled (may be null)
-// receives the first value that stayed a constant because its text does
-// not compile.
+// position when line and column are given. A source in which a value
+// meant as an expression does not compile (it would stay a constant: a
+// filter that keeps no row, a computed field without a value, a sort key
+// that sorts nothing) is refused there, so every command refuses what the
+// check refuses.
 LXInstance* CompileUtf8(const char* source, size_t length, char* message, size_t capacity, int* id,
-                        int* line, int* column, UncompiledValue* uncompiled = nullptr);
+                        int* line, int* column);

@@ -509,7 +509,24 @@ std::string_view WithoutPosition(std::string_view message) {
     return message.substr(colon + 2);
 }
 
+namespace {
+
+// The position a refusal's "Line 7  Column 20: ..." gives, for the entries
+// that say it only in their message.
+void PositionInMessage(std::string_view message, int* line, int* column) {
+    if (!message.starts_with("Line ") || WithoutPosition(message) == message) return;
+    int l = 0;
+    int c = 0;
+    if (std::sscanf(std::string(message.substr(0, 40)).c_str(), "Line %d Column %d", &l, &c) == 2 && l > 0) {
+        *line = l;
+        *column = c;
+    }
+}
+
+}  // namespace
+
 int ReportRefusal(const char* command, const char* file, int id, const char* message, int line, int column) {
+    if (line <= 0) PositionInMessage(message, &line, &column);
     if (id < 0 || line <= 0) {
         std::fprintf(stderr, "lorvantine %s: %s: %s\n", command, file, message);
         return kExitRefused;

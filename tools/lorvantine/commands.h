@@ -50,8 +50,10 @@ bool WriteWholeFile(const char* path, const void* bytes, size_t size);
 // A compiler message without the "Line N  Column M: " it starts with.
 std::string_view WithoutPosition(std::string_view message);
 // Prints a refusal on standard error: "FILE:LINE:COLUMN: message (number)"
-// for a refusal at a place of the source, else "lorvantine COMMAND: FILE:
-// message". Returns the refusal exit code.
+// for a refusal at a place of the source (line 0: the place the message
+// itself names as "Line 7  Column 20: ", for the entries that give no
+// position), else "lorvantine COMMAND: FILE: message". Returns the refusal
+// exit code.
 int ReportRefusal(const char* command, const char* file, int id, const char* message, int line, int column);
 // Prints "lorvantine COMMAND: warning: message" on standard error when a
 // command that succeeded handed back a message (a crosstab's columns left

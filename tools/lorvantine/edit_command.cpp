@@ -88,6 +88,7 @@ int RunEdit(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine edit: %s\n", message);
         return kExitUsage;
     }
+    if (rc > 1) return ReportRefusal("edit", report, rc, message, 0, 0);
     if (rc != 0) {
         std::fprintf(stderr, "lorvantine edit: %s\n", message);
         return kExitRefused;

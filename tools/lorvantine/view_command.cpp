@@ -71,6 +71,7 @@ int RunView(std::span<char*> args) {
     lvView* view = nullptr;
     int rc = lvViewOpen(source.data(), source.size(), database, p.names.data(), p.values.data(), p.names.size(),
                         width, height, &view, message, sizeof message);
+    if (rc > 1) return ReportRefusal("view", report, rc, message, 0, 0);
     if (rc != 0) {
         std::fprintf(stderr, "lorvantine view: %s\n", message);
         return kExitRefused;

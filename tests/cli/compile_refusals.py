@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""A report whose filter, computed field, group columns or sort does not
+compile (a misspelt column) is refused by every command that compiles it,
+as the check refuses it: exit 1, the same "FILE:LINE:COLUMN: the value ...
+does not compile" line once on standard error, nothing on standard output
+and no output file. Without this a run wrote no rows, a summary blank
+totals, a group one group a row, and a sort sorted nothing, all exiting 0.
+
+    compile_refusals.py --cli CLI --sqlite3 SQLITE3 --sql SAMPLE.SQL --work DIR
+"""
+import os
+import shutil
+import signal
+import subprocess
+
+from graph_cli import fail, sample_database
+
+# The report each fixture breaks: the sample database's orders.
+REPORT = """release 10;
+lorvantine(units=1)
+summary(height=20)
+table(column=(type=long key=yes name=order_id dbname="orders.order_id")
+ column=(type=datetime name=order_date dbname="orders.order_date")
+ column=(type=decimal(2) name=amount dbname="orders.amount")
+ retrieve="SELECT order_id, order_date, amount FROM orders"{table})
+{element}
+column(band=detail id=1 x="1" y="1" height="10" width="50")
+column(band=detail id=3 x="60" y="1" height="10" width="50")
+"""
+
+# name: (what the table gains, an element after it, the value refused).
+FIXTURES = {
+    "filter": (' filter="amout >= 1"', "", "amout >= 1"),
+    "computed field": ("", 'compute(band=summary name=c_total expression="sum(amout for all)" '
+                           'x="1" y="1" height="10" width="50")', "sum(amout for all)"),
+    "group columns": ("", 'group(level=1 header.height=10 trailer.height=10 by=("amout"))', "amout"),
+    "table sort": (' sort="order_dat A"', "", "order_dat A"),
+    "group sort": ("", 'group(level=1 header.height=10 trailer.height=10 by=("order_id") '
+                       'sort="sum(amout for group 1) D")', "sum(amout for group 1) D"),
+}
+
+
+def commands(report, db, out):
+    """Every command that compiles report source, as its arguments, and the
+    files it would write."""
+    database = ["--db", "sqlite:" + db]
+    script = out + ".script"
+    with open(script, "w") as f:
+        f.write("rows\n")
+    return [
+        (["check", report], []),
+        (["syntax", report], []),
+        (["image", report, out + ".lxc"], [out + ".lxc"]),
+        (["run", report, *database], []),
+        (["describe", report, "lorvantine.units"], []),
+        (["render", report, *database, "--png", out + ".png"], [out + ".png"]),
+        (["print", report, *database, "--pdf", out + ".pdf"], [out + ".pdf"]),
+        (["save", report, *database, "--out", out + ".lxr"], [out + ".lxr"]),
+        (["export", report, *database, "--as", "csv", "--out", out + ".csv"], [out + ".csv"]),
+        (["edit", report, *database, "--script", script], []),
+        (["library", out + ".lxl", "add", report], [out + ".lxl"]),
+        (["serve", report, *database, "--listen", "127.0.0.1:0"], []),
+        (["view", report, *database], []),
+    ]
+
+
+def start_display(work):
+    """A virtual display of the test's own for view (None without Xvfb)."""
+    if shutil.which("Xvfb") is None:
+        return None, None
+    ready = os.path.join(work, "display")
+    with open(ready, "w") as f:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(f.fileno()), "-screen", "0", "640x480x24",
+                                 "-nolisten", "tcp"], pass_fds=(f.fileno(),), stderr=subprocess.DEVNULL)
+    for _ in range(300):
+        if os.path.getsize(ready) > 0:
+            break
+        if xvfb.poll() is not None:
+            return None, None
+        subprocess.run(["sleep", "0.1"])
+    with open(ready) as f:
+        number = f.read().strip()
+    env = dict(os.environ, DISPLAY=":" + number, GSETTINGS_BACKEND="memory",
+               XDG_CONFIG_HOME=os.path.join(work, "config"))
+    return xvfb, env
+
+
+def call(cli, args, env):
+    try:
+        return subprocess.run([cli, *args], capture_output=True, text=True, env=env, timeout=60)
+    except subprocess.TimeoutExpired as e:
+        fail("%s did not end (it took a refused report): %r" % (" ".join(args), e.stdout))
+
+
+def main():
+    a, db = sample_database()
+    xvfb, view_env = start_display(a.work)
+    try:
+        for name, (table, element, value) in FIXTURES.items():
+            report = os.path.join(a.work, name.replace(" ", "_") + ".lxs")
+            with open(report, "w") as f:
+                f.write(REPORT.format(table=table, element=element))
+            out = os.path.join(a.work, "out")
+            checked = call(a.cli, ["check", report], None)
+            said = [l for l in checked.stderr.splitlines() if l.startswith(report + ":")]
+            if checked.returncode != 1 or len(said) != 1 or \
+                    (': the value "%s" does not compile' % value) not in said[0]:
+                fail("check of the %s: exit %d, said %r" % (name, checked.returncode, checked.stderr))
+            refusal = said[0]
+            for args, files in commands(report, db, out):
+                if args[0] == "view" and view_env is None:
+                    continue
+                r = call(a.cli, args, view_env if args[0] == "view" else None)
+                if r.returncode != 1 or r.stdout != "" or r.stderr.count(refusal) != 1 or "Line " in r.stderr:
+                    fail("%s with a misspelt %s: exit %d\nstdout: %r\nstderr: %r\nwanted: %r" %
+                         (args[0], name, r.returncode, r.stdout, r.stderr, refusal))
+                written = [p for p in files if os.path.exists(p)]
+                if written:
+                    fail("%s wrote %r for a refused report" % (args[0], written))
+        if view_env is None:
+            print("view not tried: Xvfb is missing")
+        print("ok")
+    finally:
+        if xvfb is not None:
+            xvfb.send_signal(signal.SIGTERM)
+            xvfb.wait()
+
+
+main()
