@@ -644,12 +644,12 @@ std::string Describe(const std::vector<SheetLine>& lines) {
     return out;
 }
 
-TEST_F(NestedPrintTest, AGridChildWiderThanThePageStartsTheColumnThatWouldCrossTheSheetOnTheSheetBeside) {
-    // Two grid columns 200 and 500 pixels wide, the second's values set to
-    // its right: the child, at x 10 in an object 560 wide, would end past
-    // the sheet, so its second column starts the sheet beside, whole, with
-    // the grid lines.
-    childSource_ = R"lx(release 10;
+// A grid child of two columns, Number and Name, of the given widths side
+// by side 2 pixels apart; nameExtra adds attributes to the Name column.
+std::string GridChild(int numberWidth, int nameWidth, const std::string& nameExtra) {
+    const std::string w1 = std::to_string(numberWidth), w2 = std::to_string(nameWidth);
+    const std::string x2 = std::to_string(2 + numberWidth + 2);
+    return R"lx(release 10;
 lorvantine(units=1 processing=1 grid.lines=0)
 header(height=20)
 detail(height=18)
@@ -657,11 +657,21 @@ table(column=(type=long name=emp_id dbname="employees.emp_id")
  column=(type=char(40) name=name dbname="employees.name")
  retrieve="SELECT emp_id, name FROM employees WHERE dept_id = :dept ORDER BY emp_id"
  arguments=(("dept", number)))
-text(band=header name=emp_id_t text="Number" x="2" y="2" height="16" width="200")
-text(band=header name=name_t text="Name" x="204" y="2" height="16" width="500")
-column(band=detail id=1 x="2" y="1" height="16" width="200" name=emp_id)
-column(band=detail id=2 x="204" y="1" height="16" width="500" name=name alignment="1")
-)lx";
+text(band=header name=emp_id_t text="Number" x="2" y="2" height="16" width=")lx" +
+           w1 + R"lx(")
+text(band=header name=name_t text="Name" x=")lx" + x2 + R"lx(" y="2" height="16" width=")lx" + w2 + R"lx(")
+column(band=detail id=1 x="2" y="1" height="16" width=")lx" +
+           w1 + R"lx(" name=emp_id)
+column(band=detail id=2 x=")lx" + x2 + R"lx(" y="1" height="16" width=")lx" + w2 + R"lx(" name=name)lx" + nameExtra +
+           ")\n";
+}
+
+TEST_F(NestedPrintTest, AGridChildWiderThanThePageStartsTheColumnThatWouldCrossTheSheetOnTheSheetBeside) {
+    // Two grid columns 200 and 500 pixels wide, the second's values set to
+    // its right: the child, at x 10 in an object 560 wide, would end past
+    // the sheet, so its second column starts the sheet beside, whole, with
+    // the grid lines.
+    childSource_ = GridChild(200, 500, " alignment=\"1\"");
     std::string pdf;
     std::vector<std::string> sheets = Print(ParentSource(0, "", "WHERE dept_id = 1"), "", &pdf);
     ASSERT_EQ(sheets.size(), 2u);
@@ -708,19 +718,7 @@ TEST_F(NestedPrintTest, AGridChildWhoseFirstColumnWouldCrossTheSheetStartsTheShe
     // The child's object stands at x 450: its 300-pixel first column would
     // end past the sheet, so the child itself starts the sheet beside, its
     // columns from that sheet's left edge; nothing of it is on the first.
-    childSource_ = R"lx(release 10;
-lorvantine(units=1 processing=1 grid.lines=0)
-header(height=20)
-detail(height=18)
-table(column=(type=long name=emp_id dbname="employees.emp_id")
- column=(type=char(40) name=name dbname="employees.name")
- retrieve="SELECT emp_id, name FROM employees WHERE dept_id = :dept ORDER BY emp_id"
- arguments=(("dept", number)))
-text(band=header name=emp_id_t text="Number" x="2" y="2" height="16" width="300")
-text(band=header name=name_t text="Name" x="304" y="2" height="16" width="100")
-column(band=detail id=1 x="2" y="1" height="16" width="300" name=emp_id)
-column(band=detail id=2 x="304" y="1" height="16" width="100" name=name)
-)lx";
+    childSource_ = GridChild(300, 100, "");
     std::string parent = ParentSource(0, "", "WHERE dept_id = 1");
     const std::string at = "name=staff dataobject=\"pstaff\" x=\"10\"";
     ASSERT_NE(parent.find(at), std::string::npos);
