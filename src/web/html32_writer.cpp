@@ -117,6 +117,7 @@ void LXHTML32::EditTagEnd(CellStyle* style, bool withStyle, const char16_t* even
     if (withStyle) {
         DropWindowColor(style);
         WriteStyleAttributes(style, true);
+        WriteEditAlignment(style);
     }
     Raw(events);
     BlankAnd(html);
@@ -301,7 +302,10 @@ void LXHTML32::InputPassword(const char16_t* name, int32_t size, int32_t maxLeng
                              const char16_t* attrs) {
     InputOpening(u"password", name, attrs);
     SizesAndValue(size, maxLength, value);
-    if (style != nullptr && StyleGate()) WriteStyleAttributes(style, true);
+    if (style != nullptr && StyleGate()) {
+        WriteStyleAttributes(style, true);
+        WriteEditAlignment(style);
+    }
     Raw(events);
     BlankAnd(html);
     Raw(u">");
@@ -489,6 +493,13 @@ void LXHTML32::WriteInlineLook(const CellStyle* style, bool header) {
     Raw(u" STYLE=\"");
     Raw(look);
     Raw(u"\"");
+}
+
+void LXHTML32::WriteEditAlignment(const CellStyle* style) {
+    if (style->alignment == 1)
+        Raw(u" STYLE=\"text-align:right\"");
+    else if (style->alignment == 2)
+        Raw(u" STYLE=\"text-align:center\"");
 }
 
 void LXHTML32::CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,

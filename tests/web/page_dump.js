@@ -89,7 +89,8 @@ const kDump = `(async function () {
   var controls = Array.prototype.map.call(document.querySelectorAll('input, select, textarea, button'), function (e) {
     if (e.type == 'hidden') return null;
     var o = { tag: e.tagName.toLowerCase(), type: e.type, name: e.name, id: e.id, label: nameOf(e),
-              value: e.value, shown: shown(e), box: box(e.getBoundingClientRect()) };
+              value: e.value, shown: shown(e), box: box(e.getBoundingClientRect()),
+              align: getComputedStyle(e).textAlign };
     if (e.tagName == 'SELECT') {
       o.options = Array.prototype.map.call(e.options, function (p) { return [p.value, p.text, p.selected]; });
       o.selectedText = e.selectedIndex >= 0 ? e.options[e.selectedIndex].text : null;

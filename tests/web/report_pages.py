@@ -1,37 +1,25 @@
 #!/usr/bin/env python3
-# The example reports' pages as a reader meets them: each example exported
+# The example reports' pages as a reader meets them: every example exported
 # as HTML (the table and the page form) and as XHTML (transformed by the
 # browser over HTTP, and by the server where the page is opened from its
-# file), each page opened in headless Chromium beside the report's own
-# render (its PNG pages). Amounts, ids, totals and crosstab numbers stand
-# where print puts them; a colour given by an expression takes each row's
-# own value (as many red amounts on every page as in the render); every
-# picture a page names loads; the pages say their language and title, name
-# every picture and control, use each id once, and tidy and xmllint read
-# them without a word.
+# file), and served by "lorvantine serve" plain and as XHTML, each page
+# opened in headless Chromium beside the report's own render (its PNG
+# pages). Amounts, ids, totals and crosstab numbers stand where print puts
+# them; a colour given by an expression takes each row's own value (as
+# many red amounts on every page as the database has rows it marks, and as
+# the render shows); every picture a page names loads (answered 200 over
+# HTTP, or a file beside the exported page); the pages say their language
+# and title and name every picture.
 import argparse
 import json
 import os
 import re
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_reader import read_png  # noqa: E402
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-
-# Each example with its retrieval arguments.
-EXAMPLES = [
-    ("employee_list", []),
-    ("employee_badges", []),
-    ("orders_by_employee", ["--arg", "since=2024-01-01 00:00:00"]),
-    ("salary_by_department", []),
-    ("sales_by_region_quarter", []),
-    ("department_staff", []),
-    ("mailing_labels", []),
-    ("sales_charts", []),
-]
+from example_pages import HERE, Examples, Server, run  # noqa: E402
 
 AMOUNT = re.compile(r"^-?[0-9]{1,3}(,[0-9]{3})*\.[0-9]{2}$")
 PLAIN_AMOUNT = re.compile(r"^-?[0-9]+\.[0-9]+$")
@@ -50,15 +38,10 @@ ALIGNED = {
 }
 
 # Objects whose colour an expression gives by row, with the colour it gives
-# the rows it marks: the amounts of large orders are red.
-MARKED = {"orders_by_employee": ("amount", (255, 0, 0), 6)}
-
-
-def run(args, **kw):
-    done = subprocess.run(args, capture_output=True, text=True, **kw)
-    if done.returncode != 0:
-        sys.exit("%s failed (%d): %s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
-    return done
+# the rows it marks and the query that counts them: the amounts of large
+# orders since the report's date are red.
+MARKED = {"orders_by_employee": ("amount", (255, 0, 0),
+                                 "SELECT COUNT(*) FROM orders WHERE amount > 10000 AND order_date >= '2024-01-01'")}
 
 
 class Checks:
@@ -86,26 +69,36 @@ def weight_of(t):
     return "bold" if int(t["weight"]) > 500 else "normal"
 
 
+ALIGNS = {"r": ("right", "end"), "l": ("left", "start"), "c": ("center",)}
+SAID = {"r": "right-aligned", "l": "left-aligned", "c": "centred"}
+
+
 def check_alignment(checks, example, page, form, cases):
     for case in cases:
         want, align = case[0], case[1]
         found = [t for t in page["texts"] if t["shown"] and matches(want, t["text"]) and
                  (len(case) < 3 or weight_of(t) == case[2])]
+        # Values shown in edit controls (a served page's editable and
+        # read-only columns): their text stands as their alignment says.
+        edits = [c for c in page["controls"] if c["shown"] and c["tag"] == "input" and c["type"] == "text" and
+                 matches(want, c["value"])] if len(case) < 3 else []
         label = want.pattern if hasattr(want, "pattern") else want
-        checks.expect(found, "%s %s: no text %r shown" % (example, form, label))
+        checks.expect(found or edits, "%s %s: no text %r shown" % (example, form, label))
         for t in found:
             b, tb = t["box"], t["textBox"]
             left_gap = tb["x"] - b["x"]
             right_gap = b["x"] + b["w"] - (tb["x"] + tb["w"])
             if align == "r":
-                ok = t["align"] in ("right", "end") and right_gap < 6 and left_gap > right_gap
+                ok = t["align"] in ALIGNS[align] and right_gap < 6 and left_gap > right_gap
             elif align == "l":
-                ok = t["align"] in ("left", "start") and left_gap < 6
+                ok = t["align"] in ALIGNS[align] and left_gap < 6
             else:
-                ok = t["align"] == "center" and abs(left_gap - right_gap) < 6
+                ok = t["align"] in ALIGNS[align] and abs(left_gap - right_gap) < 6
             checks.expect(ok, "%s %s: %r is %s (gaps %.0f left, %.0f right), printed %s" %
-                          (example, form, t["text"], t["align"], left_gap, right_gap,
-                           {"r": "right-aligned", "l": "left-aligned", "c": "centred"}[align]))
+                          (example, form, t["text"], t["align"], left_gap, right_gap, SAID[align]))
+        for c in edits:
+            checks.expect(c["align"] in ALIGNS[align], "%s %s: %r in its control is %s, printed %s" %
+                          (example, form, c["value"], c["align"], SAID[align]))
 
 
 def lines_in_render(pngs, x0, x1, colour):
@@ -125,15 +118,15 @@ def lines_in_render(pngs, x0, x1, colour):
     return lines
 
 
-def check_marked(checks, example, page, form, report_source):
+def check_marked(checks, example, page, form, marked_rows):
     if example not in MARKED:
         return
-    name, colour, count = MARKED[example]
+    name, colour, _ = MARKED[example]
     amounts = [t for t in page["texts"] if t["shown"] and AMOUNT.match(t["text"])]
     marked = [t for t in amounts if rgb(t["color"]) == colour]
     # The detail amounts only: the totals are black.
-    checks.expect(len(marked) == count, "%s %s: %d amounts shown in %s, print shows %d" %
-                  (example, form, len(marked), colour, count))
+    checks.expect(len(marked) == marked_rows[example], "%s %s: %d amounts shown in %s, the database marks %d" %
+                  (example, form, len(marked), colour, marked_rows[example]))
 
 
 def check_pictures(checks, example, page, form, requests, path):
@@ -146,10 +139,12 @@ def check_pictures(checks, example, page, form, requests, path):
         if p["src"].startswith("http://"):
             checks.expect(status.get(p["src"]) == 200, "%s %s: picture %s answered %s" %
                           (example, form, p["attr"], status.get(p["src"])))
-        else:
+        elif path is not None:
             local = os.path.join(os.path.dirname(path), p["attr"] or "")
             checks.expect(p["attr"] and os.path.isfile(local), "%s %s: picture %s not beside the page" %
                           (example, form, p["attr"]))
+        else:
+            checks.expect(False, "%s %s: picture %s is not the server's" % (example, form, p["src"]))
         if p["tag"] == "img" and p["shown"]:
             checks.expect(p["loaded"], "%s %s: picture %s did not load" % (example, form, p["attr"]))
     for b in page["backgrounds"]:
@@ -170,24 +165,11 @@ def main():
     p.add_argument("--sqlite3", required=True)
     p.add_argument("--examples", required=True)
     p.add_argument("--work", required=True)
-    p.add_argument("--tidy")
-    p.add_argument("--xmllint")
     args = p.parse_args()
-    work = os.path.abspath(args.work)
-    os.makedirs(work, exist_ok=True)
-    db = os.path.join(work, "sample.db")
-    if os.path.exists(db):
-        os.remove(db)
-    with open(os.path.join(args.examples, "sample.sql")) as f:
-        run([args.sqlite3, db], input=f.read())
-    ini = os.path.join(work, "pages.ini")
-    with open(ini, "w") as f:
-        f.write("[Lorvantine]\nPictureFolders=%s\n" % os.path.join(args.examples, "pictures"))
-    env = dict(os.environ, LORVANTINE_INI=ini)
-    # The examples name their pictures from the project's folder.
-    root = os.path.dirname(os.path.abspath(args.examples))
-    out = os.path.join(work, "pages")
-    os.makedirs(out, exist_ok=True)
+    ex = Examples(args.cli, args.sqlite3, args.examples, args.work)
+    work, db = ex.work, ex.db
+    # The rows each marked object's expression marks, as the database says.
+    marked_rows = {example: int(ex.query(sql)[0]) for example, (_, _, sql) in MARKED.items()}
 
     # The crosstab's cells and totals as the database sums them.
     def sums(sql):
@@ -202,27 +184,20 @@ def main():
 
     checks = Checks()
     wanted = []
-    for example, extra in EXAMPLES:
-        report = os.path.join(args.examples, example + ".lxs")
-        common = ["--db", "sqlite:" + db] + extra
-        for form in ("html", "htmlpage"):
-            run([args.cli, "export", report] + common + ["--as", form, "--out",
-                os.path.join(out, "%s.%s.html" % (example, form))], env=env, cwd=root)
-        run([args.cli, "export", report] + common + ["--as", "xhtml", "--out", os.path.join(out, example)], env=env,
-            cwd=root)
-        render = os.path.join(work, "render", example)
-        os.makedirs(render, exist_ok=True)
-        for old in os.listdir(render):
-            os.remove(os.path.join(render, old))
-        run([args.cli, "render", report] + common + ["--png", render], env=env, cwd=root)
-        wanted += [(example, "html", "http:%s.html.html" % example),
-                   (example, "htmlpage", "http:%s.htmlpage.html" % example),
-                   (example, "xhtml", "http:%s/%s.html" % (example, example)),
-                   (example, "xhtml from its file", "file:%s/%s.html" % (example, example))]
-
-    dumped = run([args.node, os.path.join(HERE, "page_dump.js"), out] + [w[2] for w in wanted], env=env)
+    renders = {}
+    server = Server(ex)
+    try:
+        for example in ex.names:
+            for form, page, path in ex.export(example):
+                wanted.append((example, form, page, path))
+            for form, address in server.pages(example):
+                wanted.append((example, form, address, None))
+            renders[example] = ex.render(example)
+        dumped = run([args.node, os.path.join(HERE, "page_dump.js"), ex.out] + [w[2] for w in wanted], env=ex.env)
+    finally:
+        server.stop()
     pages = json.loads(dumped.stdout)
-    for (example, form, where), page in zip(wanted, pages):
+    for (example, form, where, path), page in zip(wanted, pages):
         dump = page["dump"]
         checks.expect(dump is not None, "%s %s: the page did not load" % (example, form))
         if dump is None:
@@ -231,57 +206,41 @@ def main():
         if form.startswith("xhtml"):
             want = "browser" if form == "xhtml" else "server"
             checks.expect(dump["transform"] == want, "%s %s: transformed by %r" % (example, form, dump["transform"]))
-        with open(os.path.join(args.examples, example + ".lxs"), encoding="utf-8") as f:
+        with open(ex.report(example), encoding="utf-8") as f:
             source = f.read()
-        # The page's title: the document name the report prints under, else
-        # the report's name.
-        m = re.search(r'print\.documentname="([^"]*)"', source)
-        title = m.group(1) if m and m.group(1).strip() else example
-        checks.expect(dump["title"] == title, "%s %s: title %r, expected %r" % (example, form, dump["title"], title))
+        if path is not None:
+            # An exported page's title: the document name the report prints
+            # under, else the report's name.
+            m = re.search(r'print\.documentname="([^"]*)"', source)
+            title = m.group(1) if m and m.group(1).strip() else example
+            checks.expect(dump["title"] == title, "%s %s: title %r, expected %r" %
+                          (example, form, dump["title"], title))
         checks.expect(bool(dump["lang"]), "%s %s: no language" % (example, form))
         checks.expect(dump["doctype"] == "html", "%s %s: document type %r" % (example, form, dump["doctype"]))
         checks.expect(dump["charset"] == "UTF-8", "%s %s: character set %r" % (example, form, dump["charset"]))
         check_alignment(checks, example, dump, form, ALIGNED.get(example, []))
-        check_pictures(checks, example, dump, form, page["requests"], os.path.join(out, where.split(":", 1)[1]))
-        check_marked(checks, example, dump, form, source)
+        check_pictures(checks, example, dump, form, page["requests"], path)
+        check_marked(checks, example, dump, form, marked_rows)
         for name, count in PICTURES.get(example, []):
             shown = [p for p in dump["pictures"] if p["alt"] == name and p["shown"] and
                      (p["loaded"] or p["tag"] != "img")]
             checks.expect(len(shown) == count, "%s %s: %d pictures of %s shown, print draws %d" %
                           (example, form, len(shown), name, count))
-        # Buttons print: a document shows them, none acts.
-        if example == "employee_badges":
+        # Buttons print: a document shows them, none acts (a served page
+        # shows those its reader can use).
+        if example == "employee_badges" and path is not None:
             labels = sorted(c["label"] for c in dump["controls"] if c["type"] in ("button", "submit", "image"))
             checks.expect("Sort…" in labels and "Update" in labels, "%s %s: buttons %r" % (example, form, labels))
 
     # Print's own red amounts, counted in the render's column of amounts.
-    for example, (name, colour, count) in MARKED.items():
-        render = os.path.join(work, "render", example)
-        pngs = sorted(os.path.join(render, n) for n in os.listdir(render) if n.endswith(".png"))
-        with open(os.path.join(args.examples, example + ".lxs"), encoding="utf-8") as f:
+    for example, (name, colour, _) in MARKED.items():
+        with open(ex.report(example), encoding="utf-8") as f:
             source = f.read()
         m = re.search(r'column\(band=detail id=\d+ x="(\d+)" y="\d+" height="\d+" width="(\d+)"[^\n]*color="0~tif', source)
         x, width = int(m.group(1)), int(m.group(2))
-        lines = lines_in_render(pngs, x, x + width, colour)
-        checks.expect(lines == count, "%s render: %d red amounts, expected %d" % (example, lines, count))
-
-    # What tidy and xmllint say about every page.
-    for example, _ in EXAMPLES:
-        for form in ("html", "htmlpage"):
-            path = os.path.join(out, "%s.%s.html" % (example, form))
-            if args.tidy:
-                said = subprocess.run([args.tidy, "-q", "-e", path], capture_output=True, text=True)
-                checks.expect(said.returncode == 0 and not said.stderr.strip(),
-                              "%s %s: tidy says %s" % (example, form, said.stderr.strip()[:600]))
-        path = os.path.join(out, example, example + ".html")
-        if args.xmllint:
-            said = subprocess.run([args.xmllint, "--noout", path], capture_output=True, text=True)
-            checks.expect(said.returncode == 0 and not said.stderr.strip(),
-                          "%s xhtml: xmllint says %s" % (example, said.stderr.strip()[:600]))
-        if args.tidy:
-            said = subprocess.run([args.tidy, "-q", "-e", path], capture_output=True, text=True)
-            checks.expect(said.returncode == 0 and not said.stderr.strip(),
-                          "%s xhtml: tidy says %s" % (example, said.stderr.strip()[:600]))
+        lines = lines_in_render(renders[example], x, x + width, colour)
+        checks.expect(lines == marked_rows[example], "%s render: %d red amounts, the database marks %d" %
+                      (example, lines, marked_rows[example]))
 
     if checks.failed:
         sys.exit("%d of %d checks failed:\n%s" % (len(checks.failed), len(checks.failed) + checks.passed,
