@@ -2,6 +2,7 @@
 # loaded afresh, every example exported as HTML (the table and the page
 # form) and XHTML into one folder, the examples served by "lorvantine
 # serve" on a free port, and the pages named as page_dump.js takes them.
+import argparse
 import glob
 import os
 import re
@@ -16,6 +17,35 @@ ARGUMENTS = {
     "orders_by_employee": [("since", "2024-01-01 00:00:00")],
     "department_employees": [("dept", "20")],
 }
+
+
+def arguments():
+    """The options every page test takes: the command, node, sqlite3, the
+    examples' folder and a work folder."""
+    p = argparse.ArgumentParser()
+    for name in ("--cli", "--node", "--sqlite3", "--examples", "--work"):
+        p.add_argument(name, required=True)
+    return p
+
+
+class Checks:
+    """Checks counted, the failed ones with what they say."""
+
+    def __init__(self):
+        self.failed = []
+        self.passed = 0
+
+    def expect(self, ok, what):
+        if ok:
+            self.passed += 1
+        else:
+            self.failed.append(what)
+
+    def finish(self, pages):
+        if self.failed:
+            sys.exit("%d of %d checks failed:\n%s" % (len(self.failed), len(self.failed) + self.passed,
+                                                      "\n".join(self.failed)))
+        print("%d checks passed over %d pages" % (self.passed, pages))
 
 
 def run(args, **kw):

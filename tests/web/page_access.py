@@ -9,7 +9,6 @@
 # (one name, another row's another); the texts over a table's columns are
 # its column headers; and tidy and xmllint read every exported page and
 # side file without a word.
-import argparse
 import json
 import os
 import re
@@ -17,7 +16,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from example_pages import HERE, Examples, Server, run  # noqa: E402
+from example_pages import HERE, Checks, Examples, Server, arguments, run  # noqa: E402
 
 OBJECT = re.compile(r'^(text|column|compute)\(band=(header|detail) ([^\n]*)$', re.MULTILINE)
 
@@ -47,17 +46,6 @@ def column_headers(source):
     line = [t for t in texts if t[0] == lowest and any(a < t[2] and t[1] < b for a, b in details)]
     return [t[3] for t in line] if len(line) >= 2 else []
 
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-        self.passed = 0
-
-    def expect(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed.append(what)
 
 
 def check_page(checks, what, page, headers):
@@ -102,12 +90,7 @@ def check_files(checks, what, path, tidy, xmllint):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--node", required=True)
-    p.add_argument("--sqlite3", required=True)
-    p.add_argument("--examples", required=True)
-    p.add_argument("--work", required=True)
+    p = arguments()
     p.add_argument("--tidy", required=True)
     p.add_argument("--xmllint", required=True)
     args = p.parse_args()
@@ -131,10 +114,7 @@ def main():
     pages = json.loads(dumped.stdout)
     for (what, _, headers), page in zip(wanted, pages):
         check_page(checks, what, page, headers)
-    if checks.failed:
-        sys.exit("%d of %d checks failed:\n%s" % (len(checks.failed), len(checks.failed) + checks.passed,
-                                                  "\n".join(checks.failed)))
-    print("%d checks passed over %d pages of %d examples" % (checks.passed, len(pages), len(ex.names)))
+    checks.finish(len(pages))
 
 
 main()

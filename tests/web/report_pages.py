@@ -10,7 +10,6 @@
 # the render shows); every picture a page names loads (answered 200 over
 # HTTP, or a file beside the exported page); the pages say their language
 # and title and name every picture.
-import argparse
 import json
 import os
 import re
@@ -19,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from png_reader import read_png  # noqa: E402
-from example_pages import HERE, Examples, Server, run  # noqa: E402
+from example_pages import HERE, Checks, Examples, Server, arguments, run  # noqa: E402
 
 AMOUNT = re.compile(r"^-?[0-9]{1,3}(,[0-9]{3})*\.[0-9]{2}$")
 PLAIN_AMOUNT = re.compile(r"^-?[0-9]+\.[0-9]+$")
@@ -43,17 +42,6 @@ ALIGNED = {
 MARKED = {"orders_by_employee": ("amount", (255, 0, 0),
                                  "SELECT COUNT(*) FROM orders WHERE amount > 10000 AND order_date >= '2024-01-01'")}
 
-
-class Checks:
-    def __init__(self):
-        self.failed = []
-        self.passed = 0
-
-    def expect(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed.append(what)
 
 
 def rgb(text):
@@ -159,12 +147,7 @@ PICTURES = {"employee_badges": [("b_logo", 1), ("b_key", 1), ("c_star", 17), ("p
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--node", required=True)
-    p.add_argument("--sqlite3", required=True)
-    p.add_argument("--examples", required=True)
-    p.add_argument("--work", required=True)
+    p = arguments()
     args = p.parse_args()
     ex = Examples(args.cli, args.sqlite3, args.examples, args.work)
     work, db = ex.work, ex.db
@@ -242,10 +225,7 @@ def main():
         checks.expect(lines == marked_rows[example], "%s render: %d red amounts, the database marks %d" %
                       (example, lines, marked_rows[example]))
 
-    if checks.failed:
-        sys.exit("%d of %d checks failed:\n%s" % (len(checks.failed), len(checks.failed) + checks.passed,
-                                                  "\n".join(checks.failed)))
-    print("%d checks passed over %d pages" % (checks.passed, len(pages)))
+    checks.finish(len(pages))
 
 
 main()
