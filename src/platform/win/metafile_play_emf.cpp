@@ -12,36 +12,6 @@ namespace {
 
 constexpr uint32_t kEmfSignature = 0x464D4520u;  // " EMF"
 
-std::vector<Pt> Points32(Reader& r, size_t count) {
-    std::vector<Pt> pts;
-    if (count > r.left() / 8) {
-        r.Skip(r.left() + 1);
-        return pts;
-    }
-    pts.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const double x = r.S32();
-        const double y = r.S32();
-        pts.push_back({x, y});
-    }
-    return pts;
-}
-
-std::vector<Pt> Points16(Reader& r, size_t count) {
-    std::vector<Pt> pts;
-    if (count > r.left() / 4) {
-        r.Skip(r.left() + 1);
-        return pts;
-    }
-    pts.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const double x = r.S16();
-        const double y = r.S16();
-        pts.push_back({x, y});
-    }
-    return pts;
-}
-
 // The boxes of region data (its header, then its boxes).
 bool RegionRects(const uint8_t* data, size_t size, std::vector<RECT>* out) {
     Reader r(data, size);
@@ -77,7 +47,7 @@ public:
             r.Skip(16);  // bounds
             const uint32_t count = r.U32();
             const bool small = type >= 85;
-            std::vector<Pt> pts = small ? Points16(r, count) : Points32(r, count);
+            std::vector<Pt> pts = ReadPoints(r, count, !small);
             if (!r.ok() || count == 0) return false;
             const uint32_t kind = small ? type - 83 : type;  // 2..6
             if (kind == 2) p_.PolyBezier(pts, false);
@@ -107,7 +77,7 @@ public:
             }
             if (sum != total) return false;
             const bool small = type >= 90;
-            std::vector<Pt> pts = small ? Points16(r, total) : Points32(r, total);
+            std::vector<Pt> pts = ReadPoints(r, total, !small);
             if (!r.ok()) return false;
             if (type == 8 || type == 91) {
                 p_.Polygons(pts, counts);
@@ -200,11 +170,15 @@ public:
             return true;
         }
         case 29:
-        case 30: {
+        case 30:
+        case 42:
+        case 43: {
             const double l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
             if (!r.ok()) return false;
-            if (type == 30) p_.IntersectClip(l, t, rt, b);
-            else p_.ExcludeClip(l, t, rt, b);
+            if (type == 29) p_.ExcludeClip(l, t, rt, b);
+            else if (type == 30) p_.IntersectClip(l, t, rt, b);
+            else if (type == 42) p_.Ellipse(l, t, rt, b);
+            else p_.Rectangle(l, t, rt, b);
             return true;
         }
         case 33: p_.Save(); return true;
@@ -302,32 +276,12 @@ public:
             Object o;
             o.kind = ObjKind::font;
             LOGFONTW& lf = o.font;
-            lf.lfHeight = r.S32();
-            lf.lfWidth = r.S32();
-            lf.lfEscapement = r.S32();
-            lf.lfOrientation = r.S32();
-            lf.lfWeight = r.S32();
-            lf.lfItalic = r.U8();
-            lf.lfUnderline = r.U8();
-            lf.lfStrikeOut = r.U8();
-            lf.lfCharSet = r.U8();
-            lf.lfOutPrecision = r.U8();
-            lf.lfClipPrecision = r.U8();
-            lf.lfQuality = r.U8();
-            lf.lfPitchAndFamily = r.U8();
+            ReadFontFields(r, true, &lf);
             for (int i = 0; i < LF_FACESIZE; ++i) lf.lfFaceName[i] = char16_t(r.U16());
             lf.lfFaceName[LF_FACESIZE - 1] = 0;
             if (!r.ok()) return false;
             lf.lfEscapement = std::clamp<LONG>(lf.lfEscapement, -3600, 3600);
             return Put(index, std::move(o));
-        }
-        case 42:
-        case 43: {
-            const double l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32();
-            if (!r.ok()) return false;
-            if (type == 42) p_.Ellipse(l, t, rt, b);
-            else p_.Rectangle(l, t, rt, b);
-            return true;
         }
         case 44: {
             const double l = r.S32(), t = r.S32(), rt = r.S32(), b = r.S32(), w = r.S32(), h = r.S32();
@@ -371,12 +325,7 @@ public:
             const uint8_t* data = r.Bytes(size);
             std::vector<RECT> rects;
             if (!r.ok() || !RegionRects(data, size, &rects)) return false;
-            if (brush >= 0) {
-                Object* b = p_.Slot(size_t(brush));
-                if (b == nullptr || b->kind != ObjKind::brush) return false;
-            }
-            p_.FillRects(rects, brush);
-            return true;
+            return p_.FillRects(rects, brush);
         }
         case 72: return true;  // a region's frame
         case 75: {

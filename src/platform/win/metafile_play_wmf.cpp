@@ -60,21 +60,6 @@ void Walk(const uint8_t* bytes, size_t size, size_t at, Visit visit) {
     }
 }
 
-std::vector<Pt> Points(Reader& r, size_t count) {
-    std::vector<Pt> pts;
-    if (count > r.left() / 4) {
-        r.Skip(r.left() + 1);  // fails the reader
-        return pts;
-    }
-    pts.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        const double x = r.S16();
-        const double y = r.S16();
-        pts.push_back({x, y});
-    }
-    return pts;
-}
-
 COLORREF Color(Reader& r) {
     return r.U32() & 0xFFFFFF;
 }
@@ -112,34 +97,17 @@ public:
             break;
         case 0x0209: p_.st().text = Color(r); break;
         case 0x012E: p_.SetTextAlign(r.U16()); break;
-        case 0x020B: {
+        case 0x020B:
+        case 0x020C:
+        case 0x020D:
+        case 0x020E:
+        case 0x020F:
+        case 0x0211:
+        case 0x0213:
+        case 0x0214: {
             const double y = r.S16(), x = r.S16();
-            p_.SetWindowOrg(x, y);
-            break;
-        }
-        case 0x020C: {
-            const double y = r.S16(), x = r.S16();
-            p_.SetWindowExt(x, y);
-            break;
-        }
-        case 0x020D: {
-            const double y = r.S16(), x = r.S16();
-            p_.SetViewportOrg(x, y);
-            break;
-        }
-        case 0x020E: {
-            const double y = r.S16(), x = r.S16();
-            p_.SetViewportExt(x, y);
-            break;
-        }
-        case 0x020F: {
-            const double y = r.S16(), x = r.S16();
-            p_.SetWindowOrg(p_.st().map.wox + x, p_.st().map.woy + y);
-            break;
-        }
-        case 0x0211: {
-            const double y = r.S16(), x = r.S16();
-            p_.SetViewportOrg(p_.st().map.vox + x, p_.st().map.voy + y);
+            if (!r.ok()) return false;
+            AtPoint(f, x, y);
             break;
         }
         case 0x0410:
@@ -151,31 +119,15 @@ public:
             else p_.SetViewportExt(m.vex * xn / xd, m.vey * yn / yd);
             break;
         }
-        case 0x0214: {
-            const double y = r.S16(), x = r.S16();
-            if (!r.ok()) return false;
-            p_.MoveTo(x, y);
-            break;
-        }
-        case 0x0213: {
-            const double y = r.S16(), x = r.S16();
-            if (!r.ok()) return false;
-            p_.LineTo(x, y);
-            break;
-        }
         case 0x0415:
-        case 0x0416: {
-            const double b = r.S16(), rt = r.S16(), t = r.S16(), l = r.S16();
-            if (!r.ok()) return false;
-            if (f == 0x0416) p_.IntersectClip(l, t, rt, b);
-            else p_.ExcludeClip(l, t, rt, b);
-            break;
-        }
+        case 0x0416:
         case 0x0418:
         case 0x041B: {
             const double b = r.S16(), rt = r.S16(), t = r.S16(), l = r.S16();
             if (!r.ok()) return false;
-            if (f == 0x0418) p_.Ellipse(l, t, rt, b);
+            if (f == 0x0415) p_.ExcludeClip(l, t, rt, b);
+            else if (f == 0x0416) p_.IntersectClip(l, t, rt, b);
+            else if (f == 0x0418) p_.Ellipse(l, t, rt, b);
             else p_.Rectangle(l, t, rt, b);
             break;
         }
@@ -205,7 +157,7 @@ public:
         case 0x0325: {
             const int16_t count = r.S16();
             if (count < 2) return false;
-            std::vector<Pt> pts = Points(r, size_t(count));
+            std::vector<Pt> pts = ReadPoints(r, size_t(count), false);
             if (!r.ok()) return false;
             if (f == 0x0325) p_.Polyline(pts);
             else p_.Polygons(pts, {int(count)});
@@ -222,7 +174,7 @@ public:
                 counts.push_back(c);
                 total += size_t(c);
             }
-            std::vector<Pt> pts = Points(r, total);
+            std::vector<Pt> pts = ReadPoints(r, total, false);
             if (!r.ok()) return false;
             p_.Polygons(pts, counts);
             break;
@@ -341,11 +293,7 @@ public:
             const int brush = f == 0x0228 ? int(r.U16()) : -1;
             Object* o = p_.Slot(region);
             if (!r.ok() || o == nullptr || o->kind != ObjKind::region) return false;
-            if (brush >= 0) {
-                Object* b = p_.Slot(size_t(brush));
-                if (b == nullptr || b->kind != ObjKind::brush) return false;
-            }
-            p_.FillRects(o->rects, brush);
+            if (!p_.FillRects(o->rects, brush)) return false;
             break;
         }
         case 0x0429: break;  // a region's frame
@@ -359,6 +307,22 @@ public:
     }
 
 private:
+    // The records of one point (given y first): the window's and the
+    // viewport's origin and extent, their offsets, a line to it and a move.
+    void AtPoint(uint16_t f, double x, double y) {
+        const Mapping& m = p_.st().map;
+        switch (f) {
+        case 0x020B: p_.SetWindowOrg(x, y); break;
+        case 0x020C: p_.SetWindowExt(x, y); break;
+        case 0x020D: p_.SetViewportOrg(x, y); break;
+        case 0x020E: p_.SetViewportExt(x, y); break;
+        case 0x020F: p_.SetWindowOrg(m.wox + x, m.woy + y); break;
+        case 0x0211: p_.SetViewportOrg(m.vox + x, m.voy + y); break;
+        case 0x0213: p_.LineTo(x, y); break;
+        default: p_.MoveTo(x, y); break;
+        }
+    }
+
     bool Add(Object o) {
         int slot = p_.FreeSlot();
         if (slot < 0) {
@@ -374,19 +338,7 @@ private:
         Object o;
         o.kind = ObjKind::font;
         LOGFONTW& lf = o.font;
-        lf.lfHeight = r.S16();
-        lf.lfWidth = r.S16();
-        lf.lfEscapement = r.S16();
-        lf.lfOrientation = r.S16();
-        lf.lfWeight = r.S16();
-        lf.lfItalic = r.U8();
-        lf.lfUnderline = r.U8();
-        lf.lfStrikeOut = r.U8();
-        lf.lfCharSet = r.U8();
-        lf.lfOutPrecision = r.U8();
-        lf.lfClipPrecision = r.U8();
-        lf.lfQuality = r.U8();
-        lf.lfPitchAndFamily = r.U8();
+        ReadFontFields(r, false, &lf);
         if (!r.ok()) return false;
         const size_t n = std::min<size_t>(r.left(), LF_FACESIZE - 1);
         const uint8_t* face = r.Bytes(n);

@@ -111,6 +111,38 @@ std::u16string AnsiText(const uint8_t* bytes, size_t n) {
     return text16::FromAnsi(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
+std::vector<Pt> ReadPoints(Reader& r, size_t count, bool wide) {
+    std::vector<Pt> pts;
+    if (count > r.left() / (wide ? 8 : 4)) {
+        r.Skip(r.left() + 1);  // fails the reader
+        return pts;
+    }
+    pts.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const double x = wide ? r.S32() : r.S16();
+        const double y = wide ? r.S32() : r.S16();
+        pts.push_back({x, y});
+    }
+    return pts;
+}
+
+void ReadFontFields(Reader& r, bool wide, LOGFONTW* lf) {
+    auto number = [&] { return wide ? r.S32() : int32_t(r.S16()); };
+    lf->lfHeight = number();
+    lf->lfWidth = number();
+    lf->lfEscapement = number();
+    lf->lfOrientation = number();
+    lf->lfWeight = number();
+    lf->lfItalic = r.U8();
+    lf->lfUnderline = r.U8();
+    lf->lfStrikeOut = r.U8();
+    lf->lfCharSet = r.U8();
+    lf->lfOutPrecision = r.U8();
+    lf->lfClipPrecision = r.U8();
+    lf->lfQuality = r.U8();
+    lf->lfPitchAndFamily = r.U8();
+}
+
 Player::Player(HDC dc, const RECT& frame, MetafilePlayResult* result) : dc_(dc), frame_(frame), result_(result) {
     base_ = SaveDC(dc_);
     IntersectClipRect(dc_, frame_.left, frame_.top, frame_.right, frame_.bottom);
@@ -123,13 +155,17 @@ Player::~Player() {
     if (base_ != 0) RestoreDC(dc_, base_);
 }
 
-void Player::SetPicture(double x, double y, double w, double h, bool) {
+void Player::FitOver(double x, double y, double& w, double& h) {
     if (w == 0) w = 1;
     if (h == 0) h = 1;
     px_ = x;
     py_ = y;
     sx_ = SafeRatio(frame_.right - frame_.left, w);
     sy_ = SafeRatio(frame_.bottom - frame_.top, h);
+}
+
+void Player::SetPicture(double x, double y, double w, double h, bool) {
+    FitOver(x, y, w, h);
     Mapping& m = st_.map;
     m.mode = MM_ANISOTROPIC;
     m.wox = m.vox = x;
@@ -140,12 +176,7 @@ void Player::SetPicture(double x, double y, double w, double h, bool) {
 
 void Player::SetDeviceSpace(double x, double y, double w, double h) {
     deviceSpace_ = true;
-    if (w == 0) w = 1;
-    if (h == 0) h = 1;
-    px_ = x;
-    py_ = y;
-    sx_ = SafeRatio(frame_.right - frame_.left, w);
-    sy_ = SafeRatio(frame_.bottom - frame_.top, h);
+    FitOver(x, y, w, h);
     st_.map = Mapping{};
 }
 
@@ -641,7 +672,11 @@ void Player::PatBlt(double x, double y, double w, double h, uint32_t rop) {
     ::PatBlt(dc_, box.left, box.top, box.right - box.left, box.bottom - box.top, rop);
 }
 
-void Player::FillRects(const std::vector<RECT>& rects, int brush) {
+bool Player::FillRects(const std::vector<RECT>& rects, int brush) {
+    if (brush >= 0) {
+        const Object* o = Slot(size_t(brush));
+        if (o == nullptr || o->kind != ObjKind::brush) return false;
+    }
     const int saved = st_.brush;
     if (brush >= 0) st_.brush = brush;
     Realize(false, true, false);
@@ -651,6 +686,7 @@ void Player::FillRects(const std::vector<RECT>& rects, int brush) {
         RECT box = MapBox(r.left, r.top, r.right, r.bottom);
         ::FillRect(dc_, &box, current);
     }
+    return true;
 }
 
 // ---- clipping and saved states ----

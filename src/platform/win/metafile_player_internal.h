@@ -186,8 +186,9 @@ public:
                 size_t infoSize, const uint8_t* bits, size_t bitsSize, uint32_t usage, uint32_t rop);
     // The brush over a logical box (a pattern copy).
     void PatBlt(double x, double y, double w, double h, uint32_t rop);
-    // Logical boxes filled with a brush object (or the selected brush for -1).
-    void FillRects(const std::vector<RECT>& rects, int brush);
+    // Logical boxes filled with a brush object (or the selected brush for
+    // -1); false, and nothing drawn, when that object is no brush.
+    bool FillRects(const std::vector<RECT>& rects, int brush);
 
     // Clipping, in logical units; a reset brings back the frame.
     void IntersectClip(double l, double t, double r, double b);
@@ -213,6 +214,9 @@ public:
     void SetTextAlign(uint32_t a) { st_.align = a; }
 
 private:
+    // The picture's box laid over the frame (an empty side counts as one
+    // unit, and w and h say so).
+    void FitOver(double x, double y, double& w, double& h);
     void Realize(bool pen, bool brush, bool font);
     void Unrealize();
     void Figure(const std::vector<Pt>& device, bool closed);
@@ -252,5 +256,14 @@ bool DibInfo(const uint8_t* info, size_t infoSize, std::vector<uint8_t>* bmi, si
 
 // Text of the ANSI code page (a metafile's 8-bit texts).
 std::u16string AnsiText(const uint8_t* bytes, size_t n);
+
+// count points, each x then y, of 16-bit coordinates (32-bit when wide);
+// none, and the reader failed, when it holds fewer.
+std::vector<Pt> ReadPoints(Reader& r, size_t count, bool wide);
+
+// A logical font's fields up to its face name: height, width, escapement,
+// orientation and weight (16-bit, or 32-bit when wide), then its eight
+// one-byte fields.
+void ReadFontFields(Reader& r, bool wide, LOGFONTW* lf);
 
 }  // namespace lv::mf

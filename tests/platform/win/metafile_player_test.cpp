@@ -25,6 +25,26 @@ void Put32(Bytes& b, int64_t v) {
     Put16(b, int((v >> 16) & 0xFFFF));
 }
 
+// A packed bitmap's 40-byte header, of no colours and no pixels.
+Bytes BitmapHeader(int width, int height, int bits) {
+    Bytes h;
+    Put32(h, 40);
+    Put32(h, width);
+    Put32(h, height);
+    Put16(h, 1);
+    Put16(h, bits);
+    for (int i = 0; i < 6; ++i) Put32(h, 0);
+    return h;
+}
+
+// A record a player must refuse, and why.
+struct Hostile {
+    const char* what;
+    Bytes record;
+};
+
+using PlayBits = bool (*)(HDC, const RECT&, const uint8_t*, size_t, MetafilePlayResult*);
+
 // ---- Windows metafiles ----
 
 Bytes WmfRecord(int function, const std::vector<int>& words, const Bytes& tail = {}) {
@@ -77,6 +97,17 @@ protected:
         DeleteObject(bitmap);
         DeleteDC(dc);
     }
+    // A drawing of one colour at its middle with a hostile record among its
+    // records, played on white: that record alone is refused, the records
+    // after it play and nothing is drawn outside the rectangle.
+    void RefusedAlone(PlayBits play, const Bytes& file, COLORREF middle, const char* what) {
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+        MetafilePlayResult result;
+        ASSERT_TRUE(play(dc, rc, file.data(), file.size(), &result)) << what;
+        EXPECT_EQ(result.refused, 1u) << what;
+        EXPECT_EQ(GetPixel(dc, 60, 60), middle) << what;
+        EXPECT_TRUE(OnlyInside()) << what;
+    }
     // Nothing but white outside the rectangle 10,10 - 110,110.
     bool OnlyInside() {
         for (int i = 0; i < 120; ++i) {
@@ -109,38 +140,22 @@ TEST_F(Picture, AWindowsMetafileIsFittedOverTheRectangle) {
 }
 
 TEST_F(Picture, HostileWindowsRecordsAreRefusedOneByOne) {
-    struct Case {
-        const char* what;
-        Bytes record;
-    };
-    const Case cases[] = {
+    const Hostile cases[] = {
         {"a polygon that claims more points than it holds", WmfRecord(0x0324, {30000, 1, 1, 2, 2})},
         {"a polypolygon whose counts pass its points", WmfRecord(0x0538, {2, 3, 3, 0, 0, 5, 5, 9, 0})},
         {"an object outside the table", WmfRecord(0x012D, {4000})},
         {"a text longer than its record", WmfRecord(0x0521, {5000}, Bytes{'a', 'b'})},
         {"a bitmap of a billion pixels", WmfRecord(0x0F43, {0x0020, 0x00CC, 0, 1, 1, 0, 0, 10, 10, 0, 0},
-                                                   [] {
-                                                       Bytes h;
-                                                       Put32(h, 40);
-                                                       Put32(h, 32000);
-                                                       Put32(h, 32000);
-                                                       Put16(h, 1);
-                                                       Put16(h, 24);
-                                                       for (int i = 0; i < 6; ++i) Put32(h, 0);
-                                                       return h;
-                                                   }())},
+                                                   BitmapHeader(32000, 32000, 24))},
         {"a record of an unknown function", WmfRecord(0x7777, {1, 2, 3})},
+        // Cut short, each would move the picture off its square.
+        {"a window origin without its x", WmfRecord(0x020B, {500})},
+        {"a window offset without its x", WmfRecord(0x020F, {500})},
     };
-    for (const Case& c : cases) {
+    for (const Hostile& c : cases) {
         std::vector<Bytes> records = RedSquare();
         records.insert(records.begin() + 3, c.record);
-        Bytes wmf = Wmf(records);
-        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
-        MetafilePlayResult result;
-        ASSERT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result)) << c.what;
-        EXPECT_EQ(result.refused, 1u) << c.what;
-        EXPECT_EQ(GetPixel(dc, 60, 60), RGB(255, 0, 0)) << c.what;  // the records after it played
-        EXPECT_TRUE(OnlyInside()) << c.what;
+        RefusedAlone(PlayWinMetafileBits, Wmf(records), RGB(255, 0, 0), c.what);
     }
     // A record whose size runs past the bytes ends the walk there.
     Bytes wmf = Wmf(RedSquare());
@@ -222,18 +237,7 @@ TEST_F(Picture, AnEnhancedMetafileIsFittedOverTheRectangle) {
 }
 
 TEST_F(Picture, HostileEnhancedRecordsAreRefusedOneByOne) {
-    Bytes bitmapHeader;
-    Put32(bitmapHeader, 40);
-    Put32(bitmapHeader, 30000);
-    Put32(bitmapHeader, 30000);
-    Put16(bitmapHeader, 1);
-    Put16(bitmapHeader, 32);
-    for (int i = 0; i < 6; ++i) Put32(bitmapHeader, 0);
-    struct Case {
-        const char* what;
-        Bytes record;
-    };
-    const Case cases[] = {
+    const Hostile cases[] = {
         {"a polygon that claims more points than it holds", EmfRecord(3, {0, 0, 0, 0, 1000000, 1, 1, 2, 2})},
         {"a polypolygon whose counts do not add up", EmfRecord(8, {0, 0, 0, 0, 2, 9, 3, 3, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4,
                                                                   5, 5, 6, 6})},
@@ -241,23 +245,17 @@ TEST_F(Picture, HostileEnhancedRecordsAreRefusedOneByOne) {
                                                                   0x00CC0020, 10, 10})},
         {"a bitmap of nine hundred million pixels", EmfRecord(81, {0, 0, 0, 0, 0, 0, 0, 0, 30000, 30000, 80, 40, 120, 4,
                                                                    0, 0x00CC0020, 10, 10},
-                                                              bitmapHeader)},
+                                                              BitmapHeader(30000, 30000, 32))},
         {"a text that claims more characters than it holds",
          EmfRecord(84, {0, 0, 0, 0, 1, 0, 0, 10, 10, 200000, 76, 0, 0, 0, 0, 0, 0})},
         {"an object far outside the table", EmfRecord(39, {1000000000, 0, 0xFF, 0})},
         {"a selection of an object never made", EmfRecord(37, {3})},
         {"a record of an unknown type", EmfRecord(9999, {1, 2})},
     };
-    for (const Case& c : cases) {
+    for (const Hostile& c : cases) {
         std::vector<Bytes> records = BlueSquare();
         records.insert(records.begin() + 2, c.record);
-        Bytes emf = Emf(records);
-        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
-        MetafilePlayResult result;
-        ASSERT_TRUE(PlayEnhMetafileBits(dc, rc, emf.data(), emf.size(), &result)) << c.what;
-        EXPECT_EQ(result.refused, 1u) << c.what;
-        EXPECT_EQ(GetPixel(dc, 60, 60), RGB(0, 0, 255)) << c.what;
-        EXPECT_TRUE(OnlyInside()) << c.what;
+        RefusedAlone(PlayEnhMetafileBits, Emf(records), RGB(0, 0, 255), c.what);
     }
     // A world transform that scales everything up a billion times and a
     // singular one: the drawing stays inside the rectangle.
