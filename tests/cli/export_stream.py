@@ -13,16 +13,15 @@
 # warnings as when its rows are kept, and so does the XML export by its
 # band template or by a template without expressions (read back by an XML
 # parser).
-import argparse
 import csv
 import io
 import os
-import shutil
-import sqlite3
 import subprocess
 import sys
 import zipfile
 from xml.etree import ElementTree
+
+from graph_cli import table_database, work_folder
 
 ROWS = 10000
 
@@ -64,20 +63,13 @@ def members(path):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     db = os.path.join(a.work, "rows.db")
-    con = sqlite3.connect(db)
-    con.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER, amount REAL, stamp DATETIME)")
-    con.executemany("INSERT INTO t VALUES (?, ?, ?, ?, ?)",
-                    [(i, name(i), i % 97 if i % 11 else None, i * 0.25 + (1e-9 if i % 7 == 0 else 0),
-                      "2020-%02d-%02d 10:%02d:%02d" % (1 + i % 12, 1 + i % 28, i % 60, (i * 7) % 60))
-                     for i in range(1, ROWS + 1)])
-    con.commit()
+    con = table_database(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, qty INTEGER, amount REAL, "
+                         "stamp DATETIME)", "INSERT INTO t VALUES (?, ?, ?, ?, ?)",
+                         [(i, name(i), i % 97 if i % 11 else None, i * 0.25 + (1e-9 if i % 7 == 0 else 0),
+                           "2020-%02d-%02d 10:%02d:%02d" % (1 + i % 12, 1 + i % 28, i % 60, (i * 7) % 60))
+                          for i in range(1, ROWS + 1)])
     streamed = os.path.join(a.work, "streamed.lxs")
     kept = os.path.join(a.work, "kept.lxs")
     report(streamed, "")

@@ -11,13 +11,11 @@ high as the run. The category labels (a pie's legend entries) are counted:
 all five, the null one too. A scatter graph takes the numbers 1 to 5 as its
 x, whose labels are whole as well.
 """
-import argparse
 import os
-import shutil
-import sqlite3
 import subprocess
 import sys
 
+from graph_cli import table_database, work_folder
 from png_reader import read_png
 
 BLOCK = "\u2588"
@@ -125,18 +123,10 @@ def labels(rows, colour):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     db = os.path.join(a.work, "points.db")
-    con = sqlite3.connect(db)
-    con.execute("CREATE TABLE points(cat TEXT, x REAL, v REAL)")
-    con.executemany("INSERT INTO points VALUES (?, ?, ?)", [(BLOCK + c + BLOCK, x, v) for c, x, v in ROWS])
-    con.commit()
-    con.close()
+    table_database(db, "CREATE TABLE points(cat TEXT, x REAL, v REAL)", "INSERT INTO points VALUES (?, ?, ?)",
+                   [(BLOCK + c + BLOCK, x, v) for c, x, v in ROWS]).close()
     for kind in range(1, 18):
         pie, scatter = kind in (13, 17), kind == 14
         source = os.path.join(a.work, "type%d.lxs" % kind)

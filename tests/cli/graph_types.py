@@ -23,14 +23,12 @@ and symbols are and what colour they are (series 1 red, series 2 green).
   trunc(sqrt(w * w / 2)) / 2; stacked columns, with and without 3D
   objects, put the second segment on the first, 30 against 20.
 """
-import argparse
 import math
 import os
-import shutil
-import sqlite3
 import subprocess
 import sys
 
+from graph_cli import table_database, work_folder
 from png_reader import read_png
 
 RED, GREEN, WHITE = (255, 0, 0), (0, 255, 0), (255, 255, 255)
@@ -338,18 +336,10 @@ def check_stacked_column(rows):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     db = os.path.join(a.work, "points.db")
-    con = sqlite3.connect(db)
-    con.execute("CREATE TABLE points (chart TEXT, cat TEXT, ser TEXT, x REAL, y REAL)")
-    con.executemany("INSERT INTO points VALUES (?, ?, ?, ?, ?)", ROWS)
-    con.commit()
-    con.close()
+    table_database(db, "CREATE TABLE points (chart TEXT, cat TEXT, ser TEXT, x REAL, y REAL)",
+                   "INSERT INTO points VALUES (?, ?, ?, ?, ?)", ROWS).close()
     checks = {"column": check_column, "stacked": check_stacked, "line": check_line, "scatter": check_scatter,
               "pie": check_pie, "styled": check_styled, "area": check_area, "bar": check_bar,
               "solidbar": lambda rows: check_solid(rows, False, False),

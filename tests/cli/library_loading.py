@@ -5,13 +5,12 @@
 # HTTP server's stay unloaded; a PDF export draws and loads the drawing ones
 # when it needs them. The loader's own account of the files it opens
 # (LD_DEBUG=files) tells which were loaded.
-import argparse
 import os
 import re
-import shutil
-import sqlite3
 import subprocess
 import sys
+
+from graph_cli import table_database, work_folder
 
 DRAWING = {"libcairo", "libpango-1.0", "libpangocairo-1.0", "libfontconfig", "libfreetype"}
 LATER = DRAWING | {"libcups", "libpq", "libmicrohttpd"}
@@ -27,17 +26,10 @@ def loaded(command):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     db = os.path.join(a.work, "rows.db")
-    con = sqlite3.connect(db)
-    con.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)")
-    con.executemany("INSERT INTO t VALUES (?, ?)", [(i, "row %d" % i) for i in range(1, 31)])
-    con.commit()
+    table_database(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO t VALUES (?, ?)",
+                   [(i, "row %d" % i) for i in range(1, 31)]).close()
     report = os.path.join(a.work, "rows.lxs")
     with open(report, "w") as f:
         f.write('release 10;\nlorvantine(units=1 processing=0)\ndetail(height=80)\n'

@@ -3,10 +3,11 @@
 # short date pattern dd.MM.yyyy): "run" reads them, or refuses a value that
 # is no value or that reads as two numbers under the locale, naming it. The
 # time pattern and AM/PM designators of the settings show the date-times.
-import argparse
 import os
 import subprocess
 import sys
+
+from graph_cli import sample_database
 
 LOCALE = "[intl]\nsDecimal=,\nsShortDate=dd.MM.yyyy\nsTimeFormat=HH:mm:ss\n"
 DEFAULTS = {"low": "0", "dlow": "0", "since": "01.01.1990", "stamp": "01.01.1990 00:00"}
@@ -37,19 +38,7 @@ CASES = [
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--cli", required=True)
-    ap.add_argument("--report", required=True)
-    ap.add_argument("--sql", required=True)
-    ap.add_argument("--sqlite3", required=True)
-    ap.add_argument("--work", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.work, exist_ok=True)
-    db = os.path.join(args.work, "items.db")
-    if os.path.exists(db):
-        os.remove(db)
-    with open(args.sql) as f:
-        subprocess.run([args.sqlite3, db], stdin=f, check=True)
+    args, db = sample_database("report")
     ini = os.path.join(args.work, "locale.ini")
     with open(ini, "w") as f:
         f.write(LOCALE)

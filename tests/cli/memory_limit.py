@@ -7,29 +7,18 @@
 # exception that ends the process. (The font and drawing libraries end a
 # process of their own accord when they get no memory or thread: those runs
 # are no fault of the engine and pass.)
-import argparse
 import os
 import resource
 import subprocess
 import sys
 
+from graph_cli import sample_database
+
 MB = 1 << 20
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--cli", required=True)
-    ap.add_argument("--report", required=True)
-    ap.add_argument("--sql", required=True)
-    ap.add_argument("--sqlite3", required=True)
-    ap.add_argument("--work", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.work, exist_ok=True)
-    db = os.path.join(args.work, "sample.db")
-    if os.path.exists(db):
-        os.remove(db)
-    with open(args.sql) as f:
-        subprocess.run([args.sqlite3, db], stdin=f, check=True)
+    args, db = sample_database("report")
     pdf = os.path.join(args.work, "list.pdf")
     faults, reached, printed = [], 0, False
     limit = 16 * MB

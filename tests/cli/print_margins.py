@@ -7,13 +7,13 @@
 # summary once, and no page without rows or summary; where they do not, the
 # command prints nothing, exits 1 and names the margins and the page's
 # height (pdftotext -bbox reads the pages).
-import argparse
 import os
 import re
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from graph_cli import sample_database  # noqa: E402
 from pdf_words import lines, page_words  # noqa: E402
 
 PAGE_PX = 816
@@ -90,19 +90,8 @@ def check(args, source, top, bottom):
 
 
 def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--cli", required=True)
-    ap.add_argument("--report", required=True)
-    ap.add_argument("--sql", required=True)
-    ap.add_argument("--sqlite3", required=True)
-    ap.add_argument("--work", required=True)
-    args = ap.parse_args()
-    os.makedirs(args.work, exist_ok=True)
-    args.db = os.path.join(args.work, "sample.db")
-    if os.path.exists(args.db):
-        os.remove(args.db)
-    with open(args.sql) as f:
-        subprocess.run([args.sqlite3, args.db], stdin=f, check=True)
+    args, db = sample_database("report")
+    args.db = db
     with open(args.report) as f:
         source = f.read()
     faults = []

@@ -4,15 +4,14 @@
 # the pages printed of the report's pages; the line is cleared before the
 # command's own words (on the terminal too, when the output itself goes to
 # standard output). With standard error a pipe nothing of it is written.
-import argparse
 import os
 import pty
 import re
 import select
-import shutil
-import sqlite3
 import subprocess
 import sys
+
+from graph_cli import table_database, work_folder
 
 ROWS = 10000
 
@@ -44,17 +43,10 @@ def under_terminal(command):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--cli", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     db = os.path.join(a.work, "rows.db")
-    con = sqlite3.connect(db)
-    con.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)")
-    con.executemany("INSERT INTO t VALUES (?, ?)", [(i, "row %d" % i) for i in range(1, ROWS + 1)])
-    con.commit()
+    table_database(db, "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)", "INSERT INTO t VALUES (?, ?)",
+                   [(i, "row %d" % i) for i in range(1, ROWS + 1)]).close()
     report = os.path.join(a.work, "rows.lxs")
     with open(report, "w") as f:
         f.write('release 10;\nlorvantine(units=1 processing=0)\ndetail(height=200)\n'
