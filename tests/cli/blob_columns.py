@@ -27,7 +27,7 @@ import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from graph_cli import fail, run  # noqa: E402
-from png_reader import read_png  # noqa: E402
+from png_reader import near, read_png  # noqa: E402
 
 REPORT = """release 10;
 lorvantine(units=1 processing=0)
@@ -96,10 +96,6 @@ class Postgres:
     def drop(self):
         subprocess.run([self.exe, self.base, "-q", "-c", "DROP SCHEMA IF EXISTS %s CASCADE" % self.schema],
                        capture_output=True)
-
-
-def near(pixel, want):
-    return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
 
 
 def check_page(rows, what):

@@ -30,7 +30,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gif_reader import read_gif  # noqa: E402
 from graph_cli import fail, run  # noqa: E402
-from png_reader import read_png  # noqa: E402
+from png_reader import near, read_png  # noqa: E402
 
 REPORT = """release 10;
 lorvantine(units=1 processing=0)
@@ -101,10 +101,6 @@ def bmp(width, height, colour_at):
 GREEN, YELLOW = (0, 160, 0), (255, 255, 0)
 # Stretched over the 96 x 64 cell: green left of x 48, yellow right of it.
 PICTURE = bmp(24, 16, lambda x, y: GREEN if x < 12 else YELLOW)
-
-
-def near(pixel, want):
-    return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
 
 
 def check_page(rows):

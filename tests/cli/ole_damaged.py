@@ -8,9 +8,7 @@ byte as it was. The damaged variants are made from a good saved report with
 an object (the fixture maker's compound file), by the fixture maker and by
 rewriting the file's allocation tables here.
 """
-import argparse
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -18,7 +16,7 @@ import sys
 import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from graph_cli import fail, run  # noqa: E402
+from graph_cli import fail, run, work_folder  # noqa: E402
 from ole_stored import REPORT  # noqa: E402
 
 
@@ -138,12 +136,7 @@ def refused(a, label, path):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    for name in ("cli", "fixture", "work"):
-        p.add_argument("--" + name, required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder("fixture")
     report = os.path.join(a.work, "report.lxs")
     with open(report, "w", encoding="utf-8") as f:
         f.write(REPORT)

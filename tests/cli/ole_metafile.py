@@ -10,15 +10,13 @@ picture and brought to one grid, agree cell by cell within a tolerance. The
 picture is the metafile's drawing, not one of its bitmaps stretched over
 the rectangle.
 """
-import argparse
 import os
-import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import metafile_writer  # noqa: E402
-from graph_cli import fail, run  # noqa: E402
+from graph_cli import fail, run, saved_with_object, work_folder  # noqa: E402
 from png_reader import read_png  # noqa: E402
 
 REPORT = """release 10;
@@ -86,25 +84,14 @@ def rendered(a, kind, metafile):
     obj = os.path.join(a.work, kind + ".ole")
     # Cached at 200 x 150 pixels (0.01 mm).
     run([a.fixture, "object", obj, "--metafile", kind, path, "5292", "3969"])
-    report = os.path.join(a.work, kind + ".lxs")
-    with open(report, "w", encoding="utf-8") as f:
-        f.write(REPORT)
-    base = os.path.join(a.work, kind + "_base.qmr")
-    run([a.cli, "save", report, "--out", base])
-    saved = os.path.join(a.work, kind + ".qmr")
-    run([a.fixture, "inject", base, obj, saved])
+    saved = saved_with_object(a, REPORT, obj, kind)
     pages = os.path.join(a.work, kind + "_png")
     run([a.cli, "render", saved, "--png", pages])
     return grid(read_png(os.path.join(pages, "page-1.png")), 10, 10, 200, 150)
 
 
 def main():
-    p = argparse.ArgumentParser()
-    for name in ("cli", "fixture", "soffice", "work"):
-        p.add_argument("--" + name, required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder("fixture", "soffice")
     results = []
     for kind, ours_bytes, theirs_bytes, ext in (
             ("wmf", metafile_writer.wmf(placeable=False), metafile_writer.wmf(placeable=True), "wmf"),

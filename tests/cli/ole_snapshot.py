@@ -11,10 +11,8 @@ name of its kind as text at the size of its rectangle. An object that holds
 nothing, a name that is no OLE object and a file that cannot be written
 are refused; a refused or failed write leaves no file.
 """
-import argparse
 import os
 import re
-import shutil
 import struct
 import subprocess
 import sys
@@ -22,8 +20,8 @@ import sys
 import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from graph_cli import fail, run  # noqa: E402
-from png_reader import read_png  # noqa: E402
+from graph_cli import fail, run, saved_with_object, work_folder  # noqa: E402
+from png_reader import near, read_png  # noqa: E402
 
 REPORT = """release 10;
 lorvantine(units=1 processing=0)
@@ -35,17 +33,6 @@ ole(band=header name=empty x="100" y="10" width="64" height="48")
 column(band=detail id=1 x="0" y="2" height="14" width="96")
 data(1, 2)
 """
-
-
-def saved_with_object(a, object_path, name):
-    report = os.path.join(a.work, name + ".lxs")
-    with open(report, "w", encoding="utf-8") as f:
-        f.write(REPORT)
-    base = os.path.join(a.work, name + "_base.qmr")
-    run([a.cli, "save", report, "--out", base])
-    saved = os.path.join(a.work, name + ".qmr")
-    run([a.fixture, "inject", base, object_path, saved])
-    return saved
 
 
 def edit(a, saved, lines):
@@ -83,10 +70,6 @@ def clsid_bytes(text):
             bytes.fromhex(h[16:32]))
 
 
-def near(pixel, want):
-    return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
-
-
 def placeable(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -111,12 +94,7 @@ def svg_of(a, path):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    for name in ("cli", "fixture", "work", "wmf2svg"):
-        p.add_argument("--" + name, required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder("fixture", "wmf2svg")
     picture = os.path.join(a.work, "picture.ole")
     plain = os.path.join(a.work, "plain.ole")
     run([a.fixture, "object", picture])
@@ -125,7 +103,7 @@ def main():
 
     out = {name: os.path.join(a.work, name) for name in ("object.ole", "about.bin", "picture.wmf",
                                                           "plain.wmf", "plain.bin")}
-    saved = saved_with_object(a, picture, "picture")
+    saved = saved_with_object(a, REPORT, picture, "picture")
     rc, said = edit(a, saved, ["ole snapshot picture object " + out["object.ole"],
                                "ole snapshot picture descriptor " + out["about.bin"],
                                "ole snapshot picture picture " + out["picture.wmf"]])
@@ -167,7 +145,7 @@ def main():
 
     # An object that cached no picture: its frame and the name of its kind,
     # as text, over its 64 x 48 rectangle.
-    rc, said = edit(a, saved_with_object(a, plain, "plain"),
+    rc, said = edit(a, saved_with_object(a, REPORT, plain, "plain"),
                     ["ole snapshot picture picture " + out["plain.wmf"],
                      "ole snapshot picture descriptor " + out["plain.bin"]])
     if rc != 0 or said.count(": written") != 2:

@@ -14,30 +14,29 @@ coloured quadrants), and puts it into a saved report as "olestg/ole_1".
   written beside it, whose pixels are the cached bitmap's.
 - run reads the saved report and its rows.
 """
-import argparse
 import os
-import shutil
 import struct
-import subprocess
 import sys
 
 import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from graph_cli import fail, run  # noqa: E402
-from png_reader import read_png  # noqa: E402
+from graph_cli import fail, run, saved_with_object, work_folder  # noqa: E402
+from png_reader import near, read_png  # noqa: E402
 
-REPORT = """release 10;
+# The report of one OLE object in its header, of a width and a height.
+SIZED_REPORT = """release 10;
 lorvantine(units=1 processing=0)
 header(height=100)
 detail(height=20)
 table(column=(type=long name=id dbname="t.id")
  column=(type=char(20) name=name dbname="t.name"))
-ole(band=header name=picture x="10" y="10" width="64" height="64" binaryindex=1)
+ole(band=header name=picture x="10" y="10" width="%d" height="%d" binaryindex=1)
 column(band=detail id=2 x="0" y="2" height="14" width="96")
 data(1, "Anna",
      2, "Bo")
 """
+REPORT = SIZED_REPORT % (64, 64)
 
 
 def ole_stream(path):
@@ -49,17 +48,6 @@ def ole_stream(path):
     if length != len(data) - 4:
         fail("%s: olestg/ole_1 says %d bytes and holds %d" % (path, length, len(data) - 4))
     return data[4:]
-
-
-def saved_with_object(a, object_path, name):
-    report = os.path.join(a.work, name + ".lxs")
-    with open(report, "w", encoding="utf-8") as f:
-        f.write(REPORT)
-    base = os.path.join(a.work, name + "_base.qmr")
-    run([a.cli, "save", report, "--out", base])
-    saved = os.path.join(a.work, name + ".qmr")
-    run([a.fixture, "inject", base, object_path, saved])
-    return saved
 
 
 def byte_for_byte(a, saved, original):
@@ -95,10 +83,6 @@ def library_companion(a, saved, original):
     if ole_stream(from_library) != original:
         fail("the report read from the library entry lost its object's bytes")
     picture_drawn(a, entry, "library")
-
-
-def near(pixel, want):
-    return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
 
 
 def rendered(a, saved, name):
@@ -151,24 +135,19 @@ def placed_as_picture(a, saved):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    for name in ("cli", "fixture", "work"):
-        p.add_argument("--" + name, required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder("fixture")
     picture = os.path.join(a.work, "picture.ole")
     plain = os.path.join(a.work, "plain.ole")
     run([a.fixture, "object", picture])
     run([a.fixture, "object", plain, "--no-picture"])
     with open(picture, "rb") as f:
         original = f.read()
-    saved = saved_with_object(a, picture, "picture")
+    saved = saved_with_object(a, REPORT, picture, "picture")
     byte_for_byte(a, saved, original)
     library_companion(a, saved, original)
     picture_drawn(a, saved)
     placed_as_picture(a, saved)
-    frame_drawn(a, saved_with_object(a, plain, "plain"))
+    frame_drawn(a, saved_with_object(a, REPORT, plain, "plain"))
     print("ok")
 
 

@@ -13,9 +13,7 @@
   texts stay text) holds only whole words or a text ending in "...", each
   inside the frame: no name is cut at both ends.
 """
-import argparse
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -23,37 +21,19 @@ import sys
 import olefile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from graph_cli import fail, run  # noqa: E402
-from png_reader import read_png  # noqa: E402
-
-REPORT = """release 10;
-lorvantine(units=1 processing=0)
-header(height=100)
-detail(height=20)
-table(column=(type=long name=id dbname="t.id")
- column=(type=char(20) name=name dbname="t.name"))
-ole(band=header name=picture x="10" y="10" width="%d" height="%d" binaryindex=1)
-column(band=detail id=2 x="0" y="2" height="14" width="96")
-data(1, "Anna",
-     2, "Bo")
-"""
+from graph_cli import fail, run, saved_with_object, work_folder  # noqa: E402
+from ole_stored import SIZED_REPORT  # noqa: E402
+from png_reader import near, read_png  # noqa: E402
 
 LONG_NAME = "Sales Chart Kind For Each Region"
 ONE_WORD = "LorvantineExtraordinarilyLongChartKind"
 
 
-def saved_with_object(a, object_bytes, name, width=64, height=64):
+def saved_with_bytes(a, object_bytes, name, width=64, height=64):
     path = os.path.join(a.work, name + ".ole")
     with open(path, "wb") as f:
         f.write(object_bytes)
-    report = os.path.join(a.work, name + ".lxs")
-    with open(report, "w", encoding="utf-8") as f:
-        f.write(REPORT % (width, height))
-    base = os.path.join(a.work, name + "_base.qmr")
-    run([a.cli, "save", report, "--out", base])
-    saved = os.path.join(a.work, name + ".qmr")
-    run([a.fixture, "inject", base, path, saved])
-    return saved
+    return saved_with_object(a, SIZED_REPORT % (width, height), path, name)
 
 
 def make_object(a, name, *options):
@@ -81,10 +61,6 @@ def looping_mini_chains(good):
     return bytes(data)
 
 
-def near(pixel, want):
-    return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
-
-
 def dark(pixel):
     return sum(pixel) < 300
 
@@ -104,7 +80,7 @@ def saved_stream(path):
 
 
 def unloadable(a, bytes_, name):
-    saved = saved_with_object(a, bytes_, name)
+    saved = saved_with_bytes(a, bytes_, name)
     rows, said = render(a, saved, name)
     if "OLE object 'picture'" not in said or "cannot be loaded" not in said:
         fail("render of the %s object did not say it could not be loaded:\n%s" % (name, said))
@@ -160,7 +136,7 @@ def snapshot_texts(a, saved, name):
 def fitted(a):
     # Words that fit as lines: several rows of text inside the frame, each
     # line of the snapshot a run of whole words of the name.
-    saved = saved_with_object(a, make_object(a, "long", "--no-picture", "--type", LONG_NAME), "long", 64, 64)
+    saved = saved_with_bytes(a, make_object(a, "long", "--no-picture", "--type", LONG_NAME), "long", 64, 64)
     rows, _ = render(a, saved, "long")
     lines = text_rows(rows, 13, 13, 71, 71)
     if not lines or lines[-1] - lines[0] < 20:
@@ -182,7 +158,7 @@ def fitted(a):
             fail("the line %r starts outside the frame at %d" % (t, x))
     # One word wider than the frame, in a frame one line high: one line
     # that ends in an ellipsis and begins where the name begins.
-    saved = saved_with_object(a, make_object(a, "word", "--no-picture", "--type", ONE_WORD), "word", 96, 20)
+    saved = saved_with_bytes(a, make_object(a, "word", "--no-picture", "--type", ONE_WORD), "word", 96, 20)
     texts = snapshot_texts(a, saved, "word")
     if len(texts) != 1:
         fail("the one-word name is not one line: %s" % texts)
@@ -194,12 +170,7 @@ def fitted(a):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    for name in ("cli", "fixture", "work"):
-        p.add_argument("--" + name, required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder("fixture")
     good = make_object(a, "good")
     unloadable(a, bytes(range(256)) * 8, "random")
     unloadable(a, good[:len(good) // 2], "truncated")

@@ -4,6 +4,11 @@ import struct
 import zlib
 
 
+def near(pixel, want):
+    """True when each channel of the pixel is within 8 of the wanted colour's."""
+    return all(abs(p - w) <= 8 for p, w in zip(pixel, want))
+
+
 def read_png(path):
     """The pixels of an 8-bit RGB or RGBA PNG as rows of (r, g, b)."""
     with open(path, "rb") as f:
