@@ -6,12 +6,10 @@ manual page and lorvantine.pc under /usr; extracted into a scratch folder
 (dpkg-deb -x) the program runs from there and a small C program compiles
 against it with pkg-config and runs.
 """
-import argparse
 import glob
 import os
-import shutil
-import subprocess
-import sys
+
+from install_checks import fail, files_below, public_headers, run, work_folder
 
 PROGRAM = r"""
 #include <stdio.h>
@@ -33,26 +31,8 @@ int main(void) {
 """
 
 
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(cmd, **kw):
-    r = subprocess.run(cmd, capture_output=True, text=True, **kw)
-    if r.returncode != 0:
-        fail("%s: exit %d\n%s%s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
-    return r
-
-
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--build", required=True)
-    p.add_argument("--source", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     run(["cpack", "-G", "DEB", "-B", a.work, "--config", os.path.join(a.build, "CPackConfig.cmake")], cwd=a.build)
     debs = glob.glob(os.path.join(a.work, "*.deb"))
     if len(debs) != 1:
@@ -69,8 +49,8 @@ def main():
 
     root = os.path.join(a.work, "root")
     run(["dpkg-deb", "-x", deb, root])
-    files = sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
-    headers = sorted(f for f in os.listdir(os.path.join(a.source, "include")) if f.endswith(".h"))
+    files = files_below(root)
+    headers = public_headers(a.source)
     wanted = ["usr/bin/lorvantine", "usr/lib/lorvantine/lorvantine-desktop.so", "usr/share/man/man1/lorvantine.1",
               "usr/lib/pkgconfig/lorvantine.pc", "usr/lib/cmake/Lorvantine/LorvantineConfig.cmake"]
     wanted += ["usr/include/" + h for h in headers]

@@ -7,25 +7,13 @@ find_package(Lorvantine), and runs under valgrind with no error and no
 leak: it compiles, retrieves, edits, saves with rows into a storage,
 loads, prints and shuts the library down.
 """
-import argparse
 import os
 import re
 import shutil
 import sqlite3
 import subprocess
-import sys
 
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def run(cmd, **kw):
-    r = subprocess.run(cmd, capture_output=True, text=True, **kw)
-    if r.returncode != 0:
-        fail("%s: exit %d\n%s%s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
-    return r
+from install_checks import fail, files_below, public_headers, run, work_folder
 
 
 def readme_host(readme):
@@ -38,17 +26,11 @@ def readme_host(readme):
 
 
 def main():
-    p = argparse.ArgumentParser()
-    p.add_argument("--build", required=True)
-    p.add_argument("--source", required=True)
-    p.add_argument("--work", required=True)
-    a = p.parse_args()
-    shutil.rmtree(a.work, ignore_errors=True)
-    os.makedirs(a.work)
+    a = work_folder()
     prefix = os.path.join(a.work, "prefix")
     run(["cmake", "--install", a.build, "--prefix", prefix])
-    installed = sorted(os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs)
-    headers = sorted(f for f in os.listdir(os.path.join(a.source, "include")) if f.endswith(".h"))
+    installed = files_below(prefix)
+    headers = public_headers(a.source)
     for wanted in ["include/" + h for h in headers] + ["lib/pkgconfig/lorvantine.pc",
                                                        "lib/cmake/Lorvantine/LorvantineConfig.cmake",
                                                        "lib/cmake/Lorvantine/LorvantineConfigVersion.cmake"]:
