@@ -5,12 +5,13 @@
 // with a text for it, its manager's drop-down shows each row's manager
 // selected by name (by its id where its drop-down report cannot be
 // found), and a save from the XHTML form that touched nothing writes
-// nothing: no manager is set to null.
+// nothing, and one that changed another column of a row whose manager the
+// focus passed through writes that column: no manager is set to null.
 // Usage: node serve_look.js CLI EXAMPLES DATABASE READER WORK
 'use strict';
 const { spawnSync } = require('child_process');
 const path = require('path');
-const { startServer, openBrowser, expectState } = require('./serve_page');
+const { startServer, openBrowser, expectState, kControls } = require('./serve_page');
 
 const [cli, examples, database, readerJson, work] = process.argv.slice(2);
 const reader = JSON.parse(readerJson);
@@ -142,6 +143,30 @@ async function main() {
         await expectState(page, `${what}: save of nothing`, { result: /^(0|1)$/ });
         const after = query('SELECT emp_id, COALESCE(manager_id, \'null\') FROM employees ORDER BY emp_id');
         check(`${what}: the managers as they were`, JSON.stringify(after) === JSON.stringify(before), after);
+        // A save of another column of a row whose manager the focus passed
+        // through (the first row has none, the fifth has one) writes that
+        // column and leaves every manager as it was.
+        for (const row of [0, 4]) {
+          const title = `Lead ${row}${c.label ? ' alone' : ''}`;
+          await page.mouseClick(`(${kControls})(${row}, 'hire_date')[0]`);
+          await page.key('Tab', 'Tab', 9, 8);
+          const focused = await page.evaluate('document.activeElement.name');
+          check(`${what}: row ${row}'s manager takes the focus`, /manager_id/.test(focused), focused);
+          await page.key('Tab', 'Tab', 9);
+          await page.type(row, 'title', title);
+          // A page that refuses to post says why in a message box.
+          let waited;
+          await Promise.race([page.click('Update'), new Promise((resolve, reject) => {
+            waited = setTimeout(() => reject(new Error(`${what}: row ${row} not saved: ${JSON.stringify(page.dialogs)}`)),
+                                20000);
+          })]);
+          clearTimeout(waited);
+          await expectState(page, `${what}: row ${row}'s title saved`, { result: '1' });
+          const now = query('SELECT emp_id, COALESCE(manager_id, \'null\') FROM employees ORDER BY emp_id');
+          check(`${what}: row ${row}'s title saved, the managers as they were`,
+                JSON.stringify(now) === JSON.stringify(before) &&
+                query(`SELECT title FROM employees ORDER BY emp_id LIMIT 1 OFFSET ${row}`)[0][0] === title, now);
+        }
       }
     }
   }

@@ -113,9 +113,11 @@ class Page {
       await this.send('Input.dispatchMouseEvent', { type, x: box.x, y: box.y, button: 'left', clickCount: 1 });
   }
 
-  async key(name, code, keyCode) {
+  // modifiers: the held keys' bits (1 Alt, 2 Ctrl, 4 Meta, 8 Shift).
+  async key(name, code, keyCode, modifiers) {
     for (const type of ['rawKeyDown', 'keyUp'])
-      await this.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode });
+      await this.send('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode,
+                                                  modifiers: modifiers || 0 });
   }
 
   // Presses an action of the bar (a row's delete takes the row whose
