@@ -16,11 +16,13 @@
 #include "data/item_text.h"
 #include "data/items.h"
 #include "data/row_moves.h"
+#include "data/row_select.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
 #include "definition/compile_report.h"
 #include "definition/describe_entry.h"
+#include "objects/column.h"
 #include "objects/gob.h"
 #include "paint/report_geometry.h"
 #include "platform/shr/pool.h"
@@ -31,6 +33,7 @@
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
+#include "platform/win/winconst.h"
 
 #define LV_MARKERS                                                                                              \
     u"rectangle(band=foreground x=\"0\" y=\"0\" width=\"1000\" height=\"10\" brush.hatch=\"6\" brush.color=\"0\"" \
@@ -52,7 +55,7 @@ const char16_t kDialogKeysListReport[] =
     u"table(column=(type=char(255) name=item dbname=\"item\") column=(type=char(1) name=direction dbname=\"direction\"))\n"
     u"text(band=header x=\"31\" y=\"10\" width=\"1400\" height=\"146\" text=\"Columns\" name=item_t)\n"
     u"text(band=header x=\"1480\" y=\"10\" width=\"800\" height=\"146\" text=\"Ascending\" name=direction_t)\n"
-    u"column(band=detail id=1 x=\"31\" y=\"10\" width=\"1400\" height=\"146\" name=item tabsequence=10)\n"
+    u"column(band=detail id=1 x=\"31\" y=\"10\" width=\"1400\" height=\"146\" name=item)\n"
     u"column(band=detail id=2 x=\"1480\" y=\"10\" width=\"800\" height=\"146\" name=direction tabsequence=20"
     u" checkbox.text=\"\" checkbox.on=\"a\" checkbox.off=\"d\")\n" LV_MARKERS;
 
@@ -69,6 +72,76 @@ long DescribedNumber(LXInstance* list, const char16_t* request) {
     long v = text != nullptr ? text16::ToLong(std::u16string_view(text)) : 0;
     if (text != nullptr) shPoolFree(list->pool, text);
     return v;
+}
+
+constexpr const char16_t* kListKeysProperty = u"QDLGLISTKEYS";
+
+// What a list in the dialog's keyboard keeps: the report window's own
+// procedure and the command Enter presses.
+struct ListKeys {
+    WNDPROC previous = nullptr;
+    LXInstance* report = nullptr;
+    int enterCommand = 0;
+};
+
+void SelectOnly(LXInstance* report, int32_t row) {
+    SelectRow(report, 0, false, false);
+    if (IsLiveInstance(report) && row > 0) SelectRow(report, row, true, true);
+}
+
+int32_t CurrentRowOf(const LXInstance* report) {
+    const TableData* table = report != nullptr ? report->tableData : nullptr;
+    if (table == nullptr) return 0;
+    const int32_t rows = GetRowCount(table, bufferPrimary);
+    return table->currentRow >= 0 && table->currentRow < rows ? table->currentRow + 1 : 0;
+}
+
+LRESULT ListKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* keys = static_cast<ListKeys*>(GetPropW(window, kListKeysProperty));
+    if (keys == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC previous = keys->previous;
+    LXInstance* report = keys->report;
+    switch (message) {
+    case WM_GETDLGCODE: {
+        // The arrows are the list's; Enter only when it presses a command.
+        const auto* typed = reinterpret_cast<const MSG*>(lParam);
+        const bool enter = keys->enterCommand != 0 && typed != nullptr && typed->message == WM_KEYDOWN &&
+                           typed->wParam == VK_RETURN;
+        return DLGC_WANTARROWS | (enter ? DLGC_WANTALLKEYS : 0);
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN && keys->enterCommand != 0) {
+            if (HWND dialog = GetParent(window))
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(WORD(keys->enterCommand), BN_CLICKED), 0);
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == u'\r' && keys->enterCommand != 0) return 0;
+        break;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous));
+        RemovePropW(window, kListKeysProperty);
+        delete keys;
+        return CallWindowProcW(previous, window, message, wParam, lParam);
+    default: break;
+    }
+    LRESULT result = CallWindowProcW(previous, window, message, wParam, lParam);
+    if (!IsLiveInstance(report) || !IsWindow(window)) return result;
+    switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        // The focus frame round the current row while the list has the keyboard.
+        SetRowFocusIndicator(report, message == WM_SETFOCUS ? 1 : 0, 0, 0, nullptr);
+        SelectOnly(report, CurrentRowOf(report));
+        break;
+    case WM_KEYDOWN:
+    case WM_CHAR:  // Space flips a check box, which the row's repaint shows
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: SelectOnly(report, CurrentRowOf(report)); break;
+    default: break;
+    }
+    return result;
 }
 
 // The lists' events go to the dialog as its controls' notifications.
@@ -192,6 +265,36 @@ int32_t DialogList::PressedRow() const {
 }
 
 int DialogList::PressedColumn() const { return int(SendMessageW(window, LXM_GETCLICKEDCOLUMN, 0, 0)); }
+
+void DialogList::TakeKeys(int enterCommand) {
+    if (window == nullptr || GetPropW(window, kListKeysProperty) != nullptr) return;
+    auto* keys = new ListKeys;
+    keys->report = report;
+    keys->enterCommand = enterCommand;
+    SetPropW(window, kListKeysProperty, keys);
+    keys->previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListKeysProc)));
+    SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_TABSTOP);
+    MakeCurrent(Current() > 0 ? Current() : 1);
+}
+
+int32_t DialogList::Current() const { return CurrentRowOf(report); }
+
+void DialogList::MakeCurrent(int32_t row) const {
+    if (row > 0 && row <= Rows()) SendMessageW(window, LXM_SCROLLTOROW, 0, row);
+    // A list with an item that takes input (the keys' direction) has it
+    // current too, so that Space reaches it.
+    const TableData* table = IsLiveInstance(report) ? report->tableData : nullptr;
+    if (table != nullptr && table->currentColumn <= 0 && table->tabObjects != nullptr && table->tabObjectCount > 0 &&
+        table->tabObjects[0] != nullptr && table->tabObjects[0]->kind == gobColumn) {
+        SendMessageW(window, LXM_SETCOLUMN, static_cast<const ColumnDefinition*>(table->tabObjects[0])->column, 0);
+    }
+    ShowCurrent();
+}
+
+void DialogList::ShowCurrent() const {
+    if (report != nullptr && IsLiveInstance(report)) SelectOnly(report, CurrentRowOf(report));
+}
 
 void DialogList::FitKeyColumns(int pixelsPerInch) const {
     if (!builtIn || report->headerBands == nullptr || pixelsPerInch <= 0) return;

@@ -58,6 +58,18 @@ struct DialogList {
     int32_t PressedRow() const;
     int PressedColumn() const;
 
+    // The list in the dialog's keyboard: a tab stop whose arrows move its
+    // current row, drawn selected, with a focus frame round it while the
+    // list has the keyboard; Tab, Escape and the dialog's mnemonics stay the
+    // dialog's. Enter in the list, with an enterCommand, is that command's
+    // button pressed (BN_CLICKED to the dialog).
+    void TakeKeys(int enterCommand);
+    // The current row (0 without one); a row made current, shown selected.
+    int32_t Current() const;
+    void MakeCurrent(int32_t row) const;
+    // The current row drawn selected, every other row not.
+    void ShowCurrent() const;
+
     // The keys list's columns across the list's client width: the direction
     // as wide as its header's text, at the right, the item the rest. Lists
     // from an object library keep their own layout.

@@ -1,5 +1,6 @@
 #include "control/sort_dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,11 @@ void StartDrag(HWND dialog, SortDialogState* s, int id) {
     int32_t row = list.PressedRow();
     if (row <= 0) return;
     // The direction's check box is clicked, not dragged.
-    if (id == kSortKeysList && list.PressedColumn() == 2) return;
-    SendMessageW(list.window, LXM_SELECTROW, 1, row);
+    if (id == kSortKeysList && list.PressedColumn() == 2) {
+        list.MakeCurrent(row);
+        return;
+    }
+    list.MakeCurrent(row);
     SetActionCode(list.report, 1);
     SetCapture(dialog);
     s->dragging = true;
@@ -124,16 +128,37 @@ void Drop(SortDialogState* s, POINT screen) {
     ReleaseCapture();
     s->dragging = false;
     DialogList& from = ListOf(s, s->dragList);
-    SendMessageW(from.window, LXM_SELECTROW, 0, s->dragRow);
     int32_t row = 0, offset = 0;
     bool onKeys = s->keysList.DropAt(screen, s->pixelsPerInch, &row, &offset);
     s->keysList.HideMarker();
-    if (onKeys && s->dragList == kSortKeysList)
+    if (onKeys && s->dragList == kSortKeysList) {
         s->keysList.Move(s->dragRow, row);
-    else if (onKeys)
-        s->keysList.Add(row, from.Item(s->dragRow), u"a");
-    else if (s->dragList == kSortKeysList)
+        s->keysList.MakeCurrent(row > s->dragRow ? row - 1 : row);
+    } else if (onKeys) {
+        s->keysList.MakeCurrent(s->keysList.Add(row, from.Item(s->dragRow), u"a"));
+    } else if (s->dragList == kSortKeysList) {
         s->keysList.Delete(s->dragRow);
+        s->keysList.MakeCurrent(std::min(s->dragRow, s->keysList.Rows()));
+    }
+    s->sourceList.ShowCurrent();
+    s->keysList.ShowCurrent();
+}
+
+// The source list's current column added as the last key, which becomes
+// the keys list's current row.
+void AddCurrentSource(SortDialogState* s) {
+    const int32_t row = s->sourceList.Current();
+    if (row <= 0) return;
+    s->keysList.MakeCurrent(s->keysList.Add(0, s->sourceList.Item(row), u"a"));
+}
+
+// The keys list's current key removed; the key after it (else the one
+// before) becomes current.
+void RemoveCurrentKey(SortDialogState* s) {
+    const int32_t row = s->keysList.Current();
+    if (row <= 0) return;
+    s->keysList.Delete(row);
+    s->keysList.MakeCurrent(std::min(row, s->keysList.Rows()));
 }
 
 void EditKey(HWND dialog, SortDialogState* s) {
@@ -200,6 +225,12 @@ bool InitDialog(HWND dialog, SortDialogState* s) {
     }
     s->keysList.FitKeyColumns(s->pixelsPerInch);
     s->keysList.SizeMarker(s->pixelsPerInch);
+    // The lists come first in the tab order (the source list has the
+    // keyboard as the dialog opens), then the buttons.
+    SetWindowPos(s->keysList.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(s->sourceList.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    s->sourceList.TakeKeys(kSortAdd);
+    s->keysList.TakeKeys(kSortRemove);
     shCenterDialog(dialog);
     return true;
 }
@@ -227,6 +258,14 @@ INT_PTR SortDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (code != BN_CLICKED) return FALSE;
         if (id == IDOK) return Collect(dialog, s) ? EndSort(dialog, s, IDOK) : TRUE;
         if (id == IDCANCEL) return EndSort(dialog, s, IDCANCEL);
+        if (id == kSortAdd) {
+            AddCurrentSource(s);
+            return TRUE;
+        }
+        if (id == kSortRemove) {
+            RemoveCurrentKey(s);
+            return TRUE;
+        }
         if (id == kSortHelp) {
             ShowReportHelp(s->instance, s->instance->helpTypeIds[helpTopicSetSort]);
             return TRUE;
@@ -277,6 +316,8 @@ const lvDialogTemplate& SortDialogTemplate() {
         t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{280, 6, 44, 14});
         t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 24, 44, 14});
         t.AddItem(u"BUTTON", u"&Help", kSortHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 42, 44, 14});
+        t.AddItem(u"BUTTON", u"&Add", kSortAdd, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 66, 44, 14});
+        t.AddItem(u"BUTTON", u"&Remove", kSortRemove, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 84, 44, 14});
         return t;
     }();
     return tpl;

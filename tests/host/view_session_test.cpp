@@ -1900,3 +1900,90 @@ TEST_F(QueryViewTest, ClearedCriteriaShowInTheEditor) {
     Type(u"Person 2");
     EXPECT_EQ(RetrievedRows(), "#...");
 }
+
+// Pixels of the selection's colour (a dark blue) in a list row of the sort
+// dialog, from x across 100 pixels.
+int SelectedInk(lvViewDialog* dialog, int x, int top) {
+    int w = 0, h = 0, stride = 0;
+    const unsigned char* p = lvViewDialogPixels(dialog, &w, &h, &stride);
+    int n = 0;
+    for (int y = top + 2; p != nullptr && y < top + kListRow - 2 && y < h; ++y)
+        for (int xx = x; xx < x + 100 && xx < w; ++xx) {
+            const unsigned char* px = p + y * stride + xx * 4;  // blue, green, red
+            if (px[0] > 90 && px[2] < 60) ++n;
+        }
+    return n;
+}
+
+void DialogKey(lvViewDialog* dialog, int vk, char16_t c = 0) {
+    lvViewDialogInput(dialog, WM_KEYDOWN, WPARAM(vk), 1);
+    if (c != 0) lvViewDialogInput(dialog, WM_CHAR, c, 1);
+    lvViewDialogInput(dialog, WM_KEYUP, WPARAM(vk), intptr_t(int32_t(0xC0000001u)));
+    lvViewDialogRun(dialog);
+}
+
+// What the sort dialog shows as it is worked: for each step, the selected
+// pixels in the source list's first three rows and the keys list's first
+// row, and the ink of the keys list's first row's direction box.
+struct SortShowRun {
+    std::vector<std::vector<int>> steps;
+    std::vector<int> boxes;  // the ink of the key's direction box before and after each Space
+    int last = 0;
+};
+
+void RunSortShow(void* context, lvViewDialog* dialog) {
+    auto* r = static_cast<SortShowRun*>(context);
+    lvViewDialogRun(dialog);
+    const int keyRow = kListTop + kListRow;
+    auto look = [&] {
+        std::vector<int> seen;
+        for (int row = 0; row < 3; ++row) seen.push_back(SelectedInk(dialog, kSourceX, kListTop + row * kListRow));
+        seen.push_back(SelectedInk(dialog, kKeysX, keyRow));
+        r->steps.push_back(seen);
+    };
+    look();  // as it opens
+    auto at = [](int x, int y) { return MAKELPARAM(WORD(x), WORD(y)); };
+    const intptr_t third = at(kSourceX + 30, kListTop + 2 * kListRow + kListRow / 2);
+    lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, third);
+    lvViewDialogInput(dialog, WM_LBUTTONUP, 0, third);
+    lvViewDialogRun(dialog);
+    look();  // the third row clicked
+    DialogKey(dialog, VK_UP);
+    look();  // Up
+    DialogKey(dialog, VK_RETURN, u'\r');
+    DialogKey(dialog, VK_TAB, u'\t');
+    look();  // Enter, Tab to the keys list
+    // Space flips the key's direction, and the box shows it at once.
+    const int box = kKeysX + 90;
+    r->boxes.push_back(DialogInk(dialog, box, keyRow));
+    DialogKey(dialog, VK_SPACE, u' ');
+    r->boxes.push_back(DialogInk(dialog, box, keyRow));
+    DialogKey(dialog, VK_SPACE, u' ');
+    r->boxes.push_back(DialogInk(dialog, box, keyRow));
+    DialogKey(dialog, VK_ESCAPE, 0x1B);
+    r->last = lvViewDialogRun(dialog);
+}
+
+// The lists show their current row selected: the first as the dialog opens,
+// the row clicked, the row an arrow moves to; Enter adds the source list's
+// column to the keys, where it is current and Space flips its direction;
+// Escape then cancels.
+TEST_F(SortDialogViewTest, TheListsShowTheirCurrentRowSelected) {
+    SortShowRun run;
+    lvViewSetDialogRunner(view_, RunSortShow, &run);
+    Click(330, 12);
+    ASSERT_EQ(run.steps.size(), 4u);
+    auto selected = [&](size_t step) {
+        std::string s;
+        for (int n : run.steps[step]) s += n > 50 ? '#' : '.';
+        return s;
+    };
+    EXPECT_EQ(selected(0), "#...") << "the first column, the keys list empty";
+    EXPECT_EQ(selected(1), "..#.") << "the clicked row";
+    EXPECT_EQ(selected(2), ".#..") << "Up";
+    EXPECT_EQ(selected(3), ".#.#") << "the added key";
+    ASSERT_EQ(run.boxes.size(), 3u);
+    EXPECT_NE(run.boxes[1], run.boxes[0]) << "the first Space shows";
+    EXPECT_EQ(run.boxes[2], run.boxes[0]) << "the second Space shows";
+    EXPECT_EQ(run.last, -2);
+}

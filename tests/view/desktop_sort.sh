@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The sort dialog of the view command's desktop window on a virtual display,
+# worked by keys alone (xdotool): the report's "&Sort" button (Alt+S) opens
+# it; Tab goes round the two lists and the buttons; in the source list the
+# arrows pick a column, Enter or Alt+A (the Add button) make it a key; in
+# the keys list the arrows pick a key, Space flips its direction and Enter
+# removes it; Enter on OK sorts. The rows, saved by the report's "Save &As"
+# button (Alt+A in the window), come in the order SQL gives for the same keys.
+#   desktop_sort.sh CLI SQLITE3 REPORT
+set -euo pipefail
+cli=$1 sqlite3=$2 report=$3
+. "$(dirname "$0")/virtual_display.sh"
+need_tools desktop_sort Xvfb xdotool iconv
+begin_test desktop_sort lv-sort
+
+db=$dir/people.db
+"$sqlite3" "$db" <<'SQL'
+CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT NOT NULL, active INTEGER NOT NULL);
+INSERT INTO people VALUES (1, 'Grace', 1), (2, 'Ada', 0), (3, 'Linus', 1), (4, 'Ken', 0), (5, 'Ken', 1);
+SQL
+
+start_display "$dir"
+show=120    # seconds for a window or dialog to show or take the focus
+polls=600   # tenths of a second for a file or a closing to come
+
+"$cli" view "$report" --db "sqlite:$db" --size 600x300 2>"$dir/view.err" &
+view=$!
+find_window "$(basename "$report") - Lorvantine" "$show" "$show"
+keys() { xdotool key --delay 150 "$@"; sleep 0.3; }
+
+keys alt+s
+sort=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Specify Sort Columns\$" | head -n1) ||
+  fail "Alt+S opened no sort dialog"
+timeout "$show" xdotool windowfocus --sync "$sort" || fail "the sort dialog took no focus"
+# The source list has the keyboard ("id" current). Tab goes round the keys
+# list, OK, Cancel, Add and Remove back to it.
+keys Tab Tab Tab Tab Tab Tab
+# "id" added and removed again: Enter in each list.
+keys Return Tab Return
+# Back in the source list: "name" by Enter, "active" by Alt+A.
+keys shift+Tab Down Return Down alt+a
+# In the keys list "active" is current: Up to "name", Space makes it
+# descending; Tab to OK, Enter.
+keys Tab Up space Tab Return
+for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Specify Sort Columns\$" >/dev/null || break; sleep 0.1; done
+xdotool search --onlyvisible --name "^Specify Sort Columns\$" >/dev/null && fail "the sort dialog stayed open"
+
+# The sorted rows saved through the desktop's save dialog.
+timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus back"
+file=$dir/rows.txt
+keys alt+a
+save=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
+timeout "$show" xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
+xdotool type --delay 30 "$file"
+for _ in 1 2 3; do
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq 200); do [ -s "$file" ] && break 2; sleep 0.1; done
+done
+[ -s "$file" ] || fail "the rows were not saved"
+# Saved as text with a header row, in UTF-16.
+got=$(iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | tail -n +2 | cut -f1 | paste -sd, -)
+want=$("$sqlite3" "$db" "SELECT group_concat(id, ',') FROM (SELECT id FROM people ORDER BY name DESC, active)")
+[ "$got" = "$want" ] || fail "the rows come as $got, sorted by name descending and active as $want"
+
+for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
+timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus back"
+xdotool key ctrl+w
+wait_closed "$polls"
