@@ -4,6 +4,7 @@
 #include "data/table_data.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
 #include "core/instance.h"
@@ -29,7 +30,7 @@ void StoreFilter(LXInstance* instance, TableData* table, AttrExpr* filter) {
 
 }  // namespace
 
-int SetFilterText(LXInstance* instance, const char16_t* text) {
+int SetFilterText(LXInstance* instance, const char16_t* text, std::u16string* why) {
     if (instance == nullptr || instance->tableData == nullptr) {
         return -1;
     }
@@ -38,8 +39,17 @@ int SetFilterText(LXInstance* instance, const char16_t* text) {
         StoreFilter(instance, table, nullptr);
         return 0;
     }
-    AttrExpr* filter = CompileReportExpression(instance, text, opHolderBoolean);
+    ExprNameTable* names = instance->exprNames != nullptr ? instance->exprNames : BuildExprNameTable(instance);
+    if (names == nullptr) {
+        return -1;
+    }
+    char16_t error[kExprErrorChars] = {};
+    const char16_t* saved = names->text;
+    names->text = text;
+    AttrExpr* filter = CompileExpression(names, opHolderBoolean, false, error);
+    names->text = saved;
     if (filter == nullptr) {
+        if (why != nullptr) *why = error;
         return -1;
     }
     // An aggregate's value depends on the rows the filter keeps, and it is
@@ -52,7 +62,9 @@ int SetFilterText(LXInstance* instance, const char16_t* text) {
     return 1;
 }
 
-const char* FilterRefusal(int result) {
-    return result == filterHasAggregate ? "the filter cannot contain an aggregate function"
-                                        : "the filter is not a true/false expression";
+std::string FilterRefusal(int result, const std::u16string& why) {
+    std::string text = result == filterHasAggregate ? "the filter cannot contain an aggregate function"
+                                                    : "the filter is not a true/false expression";
+    if (!why.empty()) text += ": " + text16::ToUtf8(why);
+    return text;
 }

@@ -119,7 +119,7 @@ ExprSortList* ParseSimpleSortSpec(LXInstance* instance, ExprNameTable* names, st
 
 }  // namespace
 
-int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out) {
+int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out, std::u16string* why) {
     if (instance == nullptr || out == nullptr) {
         return 0;
     }
@@ -137,7 +137,7 @@ int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out
     }
     const char16_t* saved = names->text;
     names->text = text;
-    ExprSortList* list = CompileSortList(names, true);
+    ExprSortList* list = CompileSortList(names, true, why);
     names->text = saved;
     if (list == nullptr) {
         return 0;
@@ -146,18 +146,24 @@ int ParseSortSpec(LXInstance* instance, const char16_t* text, ExprSortList** out
     return 1;
 }
 
-int SetSortSpec(LXInstance* instance, const char16_t* text) {
+int SetSortSpec(LXInstance* instance, const char16_t* text, std::u16string* why) {
     if (instance == nullptr || instance->tableData == nullptr) {
         return 0;
     }
     ExprSortList* list = nullptr;
-    if (ParseSortSpec(instance, text, &list) != 1) {
+    if (ParseSortSpec(instance, text, &list, why) != 1) {
         return 0;
     }
     TableData* table = instance->tableData;
     FreeSortSpec(instance, table->sort);
     table->sort = list;
     return 1;
+}
+
+std::string SortRefusal(const std::u16string& why) {
+    std::string text = "the sort is not a list of sort keys";
+    if (!why.empty()) text += ": " + text16::ToUtf8(why);
+    return text;
 }
 
 void FreeSortSpec(LXInstance* instance, ExprSortList* list) {

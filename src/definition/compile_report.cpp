@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "definition/attr_values.h"
 #include "definition/band_definition.h"
 #include "definition/compiler.h"
 #include "definition/lorvantine.h"
@@ -14,6 +15,7 @@
 #include "core/instance_registry.h"
 #include "definition/template_release.h"
 #include "definition/uncompiled_values.h"
+#include "definition/unclosed_quote.h"
 #include "platform/shr/hash.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/list.h"
@@ -114,6 +116,18 @@ void ReportRefusal(const LXInstance* instance, const char16_t* firstError, int m
 }
 
 }  // namespace
+
+// A syntax error that says only where gets the reason when a quote left
+// open is behind it.
+static void SayWhereAQuoteWentAstray(SyntaxContext* ctx, std::u16string_view source) {
+    if (source.empty() || ctx->errorLine <= 0) return;
+    if (std::u16string_view(ctx->firstError) != shFormatMessage(kMsgSyntax, {ctx->errorLine, ctx->errorColumn}))
+        return;
+    const std::u16string reason = UnclosedQuoteReason(ctx->pool, source, ctx->errorLine, ctx->errorColumn);
+    if (reason.empty()) return;
+    ctx->firstError[0] = 0;
+    ReportSyntaxReasonAt(ctx, ctx->errorLine, ctx->errorColumn, reason);
+}
 
 // The export and import template lists live outside the pool: a refused
 // report gives them back before its pool goes.
@@ -216,6 +230,7 @@ LXInstance* CompileReport(const char16_t* source, char16_t* errorText, LXHostCon
         RegisterLiveInstance(instance);
         return instance;
     }
+    if (refusal == kMsgSyntax) SayWhereAQuoteWentAstray(&ctx, lexed);
     ReportRefusal(instance, ctx.firstError, refusal, errorText, hostContext);
     if (messageId != nullptr) {
         *messageId = refusal;

@@ -32,9 +32,9 @@ void CompileMessage(SyntaxContext* ctx, const DeferredValue& entry, UncompiledVa
     names->text = entry.holder->text;
     if (entry.kind == kDeferredSortKeys) {
         // Read as sort keys, the text says why.
-        CompileSortList(names, false);
+        CompileSortList(names, false, &out->message);
         id = names->lastError != 0 ? names->lastError : 8;
-        out->message = shFormatMessage(unsigned(id));
+        if (out->message.empty()) out->message = shFormatMessage(unsigned(id));
     } else if (AttrExpr* fresh = CompileExpression(names, entry.kind, SplitKind(entry.kind), error, &id)) {
         FreeExprTree(ctx->instance->pool, fresh);
     }

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "expression/compiler_internal.h"
 #include "expression/expr_tree.h"
@@ -15,6 +18,7 @@
 #include "platform/shr/datetime.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/messages.h"
+#include "platform/shr/nearest_names.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -86,10 +90,41 @@ char16_t* ExprParser::Dup(std::u16string_view text) {
     return copy;
 }
 
+namespace {
+
+constexpr size_t kMostNearNames = 3;
+
+// "\"amout\" names no column; the nearest: amount." for the unknown word.
+std::u16string UnknownWordText(const ExprParser& p) {
+    std::u16string text = u"\"" + p.unknownWord + u"\" names no " + (p.unknownCall ? u"function" : u"column");
+    if (p.unknownCall || p.names == nullptr || p.names->columns == nullptr) return text + u".";
+    std::vector<std::string> spelled;
+    for (uint16_t c = 1; c < p.names->columnCount && c < p.names->columnSlots; ++c)
+        if (p.names->columns[c].name != nullptr) spelled.push_back(text16::ToUtf8(p.names->columns[c].name));
+    std::vector<std::string_view> names(spelled.begin(), spelled.end());
+    const std::vector<std::string_view> nearest =
+        shNearestNames(names, text16::ToUtf8(p.unknownWord), kMostNearNames);
+    for (size_t i = 0; i < nearest.size(); ++i)
+        text += (i == 0 ? u"; the nearest: " : u", ") + text16::FromUtf8(nearest[i]);
+    return text + u".";
+}
+
+}  // namespace
+
 void SetParseError(ExprParser& p, int id) {
     if (p.errorId) return;
     p.errorId = id;
     p.errorText = shFormatMessage(static_cast<unsigned>(id));
+    if (!p.unknownWord.empty()) p.errorText += u" " + UnknownWordText(p);
+}
+
+void NoteUnknownWord(ExprParser& p) {
+    if (!p.unknownWord.empty()) return;
+    shToken* word = TakeToken(p, shTokWord);
+    if (!word) return;
+    p.unknownWord = TokenText(word);
+    p.unknownCall = NextTokenType(p) == shTokOpen;
+    PushBackToken(p, word);
 }
 
 // ---- Tokens -------------------------------------------------------------------------
@@ -673,7 +708,9 @@ ExprNode* ParsePrimary(ExprParser& p) {
     if (p.errorId) return nullptr;
     if (ExprNode* truth = ParseBooleanWord(p)) return truth;
     if (p.errorId) return nullptr;
-    return ParseFunctionCall(p);
+    ExprNode* call = ParseFunctionCall(p);
+    if (!call && !p.errorId) NoteUnknownWord(p);
+    return call;
 }
 
 // ---- Holders ------------------------------------------------------------------------

@@ -35,6 +35,10 @@ struct ExprParser {
 
     int errorId = 0;
     std::u16string errorText;
+    // The first word that stood where a value belongs and named nothing the
+    // compiler knows: the error the parse ends with names it.
+    std::u16string unknownWord;
+    bool unknownCall = false;  // a "(" followed it
     int nesting = 0;
 
     // Every block this compile allocated and still holds: freed when the
@@ -62,8 +66,12 @@ struct ExprParser {
 // anything but a digit.
 long SmallNumber(std::u16string_view digits, size_t maxDigits);
 
-// Keeps only the first error; its text comes from the string table.
+// Keeps only the first error; its text comes from the string table,
+// followed by the unknown word met and the column names nearest to it.
 void SetParseError(ExprParser& p, int id);
+// Notes the next token when it is a word that stood where a value belongs
+// and nothing took it (left in place).
+void NoteUnknownWord(ExprParser& p);
 
 // Tokens.
 shToken* TakeToken(ExprParser& p, int type);

@@ -94,7 +94,7 @@ int DirectionOf(std::u16string_view w) {
 
 }  // namespace
 
-ExprSortList* CompileSortList(ExprNameTable* names, bool keep) {
+ExprSortList* CompileSortList(ExprNameTable* names, bool keep, std::u16string* error) {
     if (!names || !names->text) return nullptr;
     names->lastError = 0;
     ExprParser p(names);
@@ -150,6 +150,7 @@ ExprSortList* CompileSortList(ExprNameTable* names, bool keep) {
     }
     if (p.errorId || !list) {
         names->lastError = static_cast<int16_t>(p.errorId);
+        if (error) *error = p.errorText;
         p.FreeAll();
         return nullptr;
     }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct AttrExpr;
@@ -56,8 +57,9 @@ struct alignas(8) ExprSortList {
 inline ExprSortEntry* ExprSortEntries(ExprSortList* l) { return reinterpret_cast<ExprSortEntry*>(l + 1); }
 // Compiles the name table's text as sort keys with optional direction words.
 // The list is returned when keep is set and freed (null) otherwise; null on
-// failure (the message id in the table's lastError).
-ExprSortList* CompileSortList(ExprNameTable* names, bool keep);
+// failure (the message id in the table's lastError, its text in *error when
+// error is given).
+ExprSortList* CompileSortList(ExprNameTable* names, bool keep, std::u16string* error = nullptr);
 void FreeSortList(ExprNameTable* names, ExprSortList* list);
 
 // The display width estimate of a tree, in characters (column widths from

@@ -321,8 +321,9 @@ bool RanOutOfSteps(EditSession& s, const std::string& line) {
 // sort TEXT: new sort keys, then the primary rows sorted by them.
 void RunSort(EditSession& s, std::string_view args) {
     std::string line = "sort " + Text(args);
-    if (SetSortSpec(s.instance, text16::FromUtf8(args).c_str()) != 1) {
-        s.Print(line + ": refused: the sort is not a list of sort keys");
+    std::u16string why;
+    if (SetSortSpec(s.instance, text16::FromUtf8(args).c_str(), &why) != 1) {
+        s.Print(line + ": refused: " + SortRefusal(why));
         s.failed = true;
         return;
     }
@@ -335,9 +336,10 @@ void RunSort(EditSession& s, std::string_view args) {
 // filter TEXT: a new filter, then the rows it does not keep set aside.
 void RunFilter(EditSession& s, std::string_view args) {
     std::string line = "filter " + Text(args);
-    int set = SetFilterText(s.instance, text16::FromUtf8(args).c_str());
+    std::u16string why;
+    int set = SetFilterText(s.instance, text16::FromUtf8(args).c_str(), &why);
     if (set < 0) {
-        s.Print(line + ": refused: " + FilterRefusal(set));
+        s.Print(line + ": refused: " + FilterRefusal(set, why));
         s.failed = true;
         return;
     }

@@ -214,17 +214,18 @@ int RunReportOnce(const char* source, size_t length, const char* database, const
         lxDestroyInstance(instance);
         return id;
     }
+    std::u16string why;
     if (extras.sortText != nullptr && instance->tableData != nullptr &&
-        SetSortSpec(instance, text16::FromUtf8(extras.sortText).c_str()) != 1) {
+        SetSortSpec(instance, text16::FromUtf8(extras.sortText).c_str(), &why) != 1) {
         lxDestroyInstance(instance);
-        CopyOut("the sort is not a list of sort keys", message, capacity);
+        CopyOut(SortRefusal(why), message, capacity);
         return 1;
     }
     if (extras.filterText != nullptr && instance->tableData != nullptr) {
-        int set = SetFilterText(instance, text16::FromUtf8(extras.filterText).c_str());
+        int set = SetFilterText(instance, text16::FromUtf8(extras.filterText).c_str(), &why);
         if (set < 0) {
             lxDestroyInstance(instance);
-            CopyOut(FilterRefusal(set), message, capacity);
+            CopyOut(FilterRefusal(set, why), message, capacity);
             return 1;
         }
     }

@@ -274,7 +274,7 @@ TEST_F(RowSearchTest, AggregatesInFindsAndFilters) {
     EXPECT_EQ(FindRow(report, u"id = min(id for all) + count(id for all) - 4", 1, 6), 3);
     EXPECT_EQ(SetFilterText(report, u"id < max(id for all)"), filterHasAggregate);
     EXPECT_EQ(SetFilterText(report, u"id < 6"), 1);
-    EXPECT_STREQ(FilterRefusal(filterHasAggregate), "the filter cannot contain an aggregate function");
+    EXPECT_EQ(FilterRefusal(filterHasAggregate), "the filter cannot contain an aggregate function");
 }
 
 }  // namespace

@@ -238,9 +238,13 @@ TEST_F(RunReport, SortAndFilterGivenWithTheRun) {
         {"a D", "a <> 2", "3\tback\\\\slash\\r\n1\ttab\\there\n"},
         {"", "a = 2", "2\tline\\nbreak\n"},
         {"a D", "", "3\tback\\\\slash\\r\n2\tline\\nbreak\n1\ttab\\there\n"},
-        {"nosuch D", nullptr, "error 1: the sort is not a list of sort keys"},
-        {nullptr, "a +", "error 1: the filter is not a true/false expression"},
-        {nullptr, "a + 1", "error 1: the filter is not a true/false expression"},
+        {"nosuch D", nullptr,
+         "error 1: the sort is not a list of sort keys: Expression is not valid. \"nosuch\" names no column."},
+        {"bb D", nullptr,
+         "error 1: the sort is not a list of sort keys: Expression is not valid. \"bb\" names no column; the "
+         "nearest: b."},
+        {nullptr, "a +", "error 1: the filter is not a true/false expression: Expression is not valid."},
+        {nullptr, "a + 1", "error 1: the filter is not a true/false expression: Expecting NUMBER expression."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sort ? c.sort : "-") + " / " + (c.filter ? c.filter : "-"));

@@ -12,6 +12,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "help.h"
+#include "platform/shr/nearest_names.h"
 #include "lorvantine.h"
 #include "progress_line.h"
 #include "refused_argument.h"
@@ -59,7 +60,7 @@ bool KnownFormat(const char* format, bool graph) {
         names.push_back(name);
     }
     const char* what = graph ? "graph data format" : "format";
-    const std::string_view nearest = NearestName(names, format);
+    const std::string_view nearest = shNearestName(names, format);
     if (!nearest.empty()) {
         std::fprintf(stderr, "lorvantine export: unknown %s '%s'; did you mean '%.*s'?\n", what, format,
                      int(nearest.size()), nearest.data());

@@ -37,22 +37,6 @@ void PrintWrapped(std::FILE* out, std::string_view text, size_t at, size_t inden
     std::fputc('\n', out);
 }
 
-// Letters left out, added, changed or two neighbours swapped.
-size_t EditDistance(std::string_view a, std::string_view b) {
-    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
-    for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-    for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    }
-    return d[a.size()][b.size()];
-}
-
 }  // namespace
 
 void PrintMainHelp(std::FILE* out) {
@@ -82,20 +66,6 @@ void PrintCommandHelp(std::FILE* out, const Command& command) {
     PrintCommandUsage(out, command);
     std::fputc('\n', out);
     PrintWrapped(out, command.summary, 0, 0);
-}
-
-std::string_view NearestName(std::span<const std::string_view> names, std::string_view word) {
-    const size_t allowed = word.size() <= 3 ? 1 : 2;
-    std::string_view best;
-    size_t bestDistance = allowed + 1;
-    for (std::string_view name : names) {
-        const size_t distance = EditDistance(name, word);
-        if (distance < bestDistance) {
-            best = name;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }
 
 }  // namespace lvcli

@@ -1,4 +1,5 @@
-// The host's help texts and its guesses at misspelt names.
+// The host's help texts (its guesses at misspelt names are the shared
+// run-time's, platform/shr/nearest_names.h).
 #pragma once
 
 #include <cstdio>
@@ -17,8 +18,5 @@ void PrintMainHelp(std::FILE* out);
 void PrintCommandUsage(std::FILE* out, const Command& command);
 // A command's arguments and what it does, wrapped at 80 columns.
 void PrintCommandHelp(std::FILE* out, const Command& command);
-// The name of names nearest to word (one or two letters left out, added,
-// changed or swapped, fewer for short words), or empty when none is near.
-std::string_view NearestName(std::span<const std::string_view> names, std::string_view word);
 
 }  // namespace lvcli

@@ -13,6 +13,7 @@
 
 #include "commands.h"
 #include "help.h"
+#include "platform/shr/nearest_names.h"
 #include "lorvantine.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool SettingsFileReadable() {
 int UnknownCommand(const char* name) {
     std::vector<std::string_view> names;
     for (const lvcli::Command& c : lvcli::AllCommands()) names.push_back(c.name);
-    const std::string_view nearest = lvcli::NearestName(names, name);
+    const std::string_view nearest = shNearestName(names, name);
     if (!nearest.empty()) {
         std::fprintf(stderr, "lorvantine: unknown command '%s'; did you mean '%.*s'?\n", name, int(nearest.size()),
                      nearest.data());

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "db_option.h"
 #include "help.h"
+#include "platform/shr/nearest_names.h"
 
 namespace lvcli {
 namespace {
@@ -79,7 +80,7 @@ int RefuseArgument(const char* command, std::span<char*> args, size_t i) {
         // near miss.
         std::vector<std::string_view> names;
         for (const Option& o : options) names.push_back(o.name.substr(2));
-        const std::string_view nearest = NearestName(names, arg.substr(2));
+        const std::string_view nearest = shNearestName(names, arg.substr(2));
         if (!nearest.empty()) {
             std::fprintf(stderr, "lorvantine %s: unknown option '%s'; did you mean '--%.*s'?\n", command, args[i],
                          int(nearest.size()), nearest.data());

@@ -5,7 +5,9 @@
 #include "platform/shr/settings.h"
 #include "platform/shr/text16.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -93,6 +95,16 @@ void Exec(shTransaction* t, const char* sql) {
     sqlite3* db = t->state->conn->db;
     int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) FailDb(t, db);
+}
+
+// SQLite's "unable to open database file" says neither which file nor
+// why: the message names both.
+void NameUnopenedFile(shTransaction* t, const std::string& file, int system) {
+    std::string text = "unable to open the database file \"" + file + "\"";
+    if (system != 0) text += ": " + std::string(std::strerror(system));
+    const int32_t code = t->status2;
+    lvdb::FailUtf8(t, t->status, text);
+    t->status2 = code;
 }
 
 }  // namespace
@@ -289,12 +301,10 @@ void shDbConnect(shTransaction* t, const char16_t* database, const char16_t* use
         if ((rc & 0xFF) == SQLITE_BUSY) rc = SQLITE_OK;
     }
     if (rc != SQLITE_OK) {
-        if (db) {
-            FailDbCode(t, sqlite3_extended_errcode(db), db);
-            sqlite3_close_v2(db);
-        } else {
-            FailDbCode(t, rc, nullptr);
-        }
+        const int code = db ? sqlite3_extended_errcode(db) : rc;
+        FailDbCode(t, code, db);
+        if ((code & 0xFF) == SQLITE_CANTOPEN) NameUnopenedFile(t, file, db ? sqlite3_system_errno(db) : 0);
+        if (db) sqlite3_close_v2(db);
         return;
     }
     Connection* c = new (std::nothrow) Connection{};

@@ -8,7 +8,9 @@ TEST_F(DbTest, MissingFileIsAnErrorWithTheDatabaseMessage) {
     EXPECT_NE(t->status, 0);
     EXPECT_EQ(t->connection, nullptr);
     EXPECT_EQ(t->status2 & 0xFF, 14);  // SQLITE_CANTOPEN
-    EXPECT_EQ(Error(t), "unable to open database file");
+    // The message names the file and why it could not be opened.
+    EXPECT_EQ(Error(t), "unable to open the database file \"" + text16::ToUtf8(Path(u"missing.db")) +
+                            "\": No such file or directory");
     EXPECT_EQ(t->pending, 1);
     // The same record may try again.
     std::u16string other = Path(u"missing2.db");

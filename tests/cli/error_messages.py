@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Refusals say what was wrong: an unknown column in --filter, --sort, an
+edit script's filter, a computed field's expression or a format's
+expression names the unknown word and the columns nearest to it; a SQLite
+file that cannot be opened is named with the reason; a quote left open says
+where it began.
+
+    error_messages.py --cli CLI --sqlite3 SQLITE3 --sql SAMPLE.SQL --work DIR
+"""
+import os
+import subprocess
+
+from graph_cli import fail, sample_database
+
+REPORT = """release 10;
+lorvantine(units=1)
+summary(height=20)
+table(column=(type=long key=yes name=order_id dbname="orders.order_id")
+ column=(type=datetime name=order_date dbname="orders.order_date")
+ column=(type=decimal(2) name=amount dbname="orders.amount")
+ retrieve="SELECT order_id, order_date, amount FROM orders")
+column(band=detail id=1 x="1" y="1" height="10" width="50"{detail})
+{element}
+"""
+
+
+def report(work, name, detail="", element=""):
+    path = os.path.join(work, name + ".lxs")
+    with open(path, "w") as f:
+        f.write(REPORT.format(detail=detail, element=element))
+    return path
+
+
+def main():
+    a, db = sample_database()
+    good = report(a.work, "good")
+    script = os.path.join(a.work, "filter.script")
+    with open(script, "w") as f:
+        f.write("filter amout > 1\n")
+    database = ["--db", "sqlite:" + db]
+    missing = os.path.join(a.work, "no folder", "orders.db")
+    open_quote = os.path.join(a.work, "open_quote.lxs")
+    with open(open_quote, "w") as f:
+        f.write(REPORT.format(detail="", element='text(band=detail name=t x="1" y="1" height="9" width="9" '
+                                                 'text="Orders)\n'))
+    # A quote left out: the next quote, on a later line, closes the text.
+    run_on = os.path.join(a.work, "run_on.lxs")
+    with open(run_on, "w") as f:
+        f.write(REPORT.format(detail="", element='text(band=detail name=t x="1" y="1" height="9" width="9" '
+                                                 'text="Orders)\ntext(band=detail name=u x="1" y="20" '
+                                                 'height="9" width="9" text="Total")\n'))
+    # (arguments, exit code, texts standard error must hold)
+    cases = [
+        (["run", good, *database, "--filter", "amout >= 1"], 1,
+         ['"amout" names no column; the nearest: amount.']),
+        (["run", good, *database, "--sort", "order_dat A"], 1,
+         ['"order_dat" names no column; the nearest: order_date.']),
+        (["run", good, *database, "--filter", "sume(amount) > 1"], 1, ['"sume" names no function.']),
+        (["edit", good, *database, "--script", script], 1,
+         ['"amout" names no column; the nearest: amount.']),
+        (["check", report(a.work, "computed", element='compute(band=summary name=c_total '
+                                                     'expression="sum(amout for all)" x="1" y="1" height="10" '
+                                                     'width="50")')], 1,
+         ['"amout" names no column; the nearest: amount.']),
+        (["check", report(a.work, "format", detail=' format="[general]~tif(amuont > 100, \'#,##0\', \'0\')"')],
+         1, ['"amuont" names no column; the nearest: amount.']),
+        (["run", good, "--db", "sqlite:" + missing], 1,
+         ['unable to open the database file "%s": No such file or directory' % missing]),
+        (["check", open_quote], 1,
+         [open_quote + ":9:63: incorrect syntax: the quote at line 9, column 63 is never closed."]),
+        (["check", run_on], 1,
+         [run_on + ":10:28: incorrect syntax: the text quoted from line 9, column 63 runs on to here; "
+                   "its closing quote may be missing."]),
+    ]
+    for args, code, texts in cases:
+        r = subprocess.run([a.cli, *args], capture_output=True, text=True)
+        out = r.stdout + r.stderr
+        if r.returncode != code or any(t not in out for t in texts):
+            fail("%s: exit %d, said %r; wanted %r" % (" ".join(args), r.returncode, out, texts))
+    print("ok")
+
+
+main()
