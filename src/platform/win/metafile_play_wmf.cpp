@@ -380,8 +380,15 @@ private:
         const uint32_t rop = f == 0x0D33 ? 0x00CC0020u : r.U32();
         uint16_t usage = DIB_RGB_COLORS;
         double sh = 0, sw = 0, sy = 0, sx = 0, dh = 0, dw = 0, dy = 0, dx = 0;
-        if (f == 0x0940) {
-            const bool pattern = words == 12;
+        if (f == 0x0940 || f == 0x0B41) {
+            // A copy, or a stretch that gives the source's size first;
+            // without a bitmap, a pattern copy.
+            const bool stretch = f == 0x0B41;
+            const bool pattern = words == (stretch ? 14u : 12u);
+            if (stretch) {
+                sh = r.S16();
+                sw = r.S16();
+            }
             sy = r.S16();
             sx = r.S16();
             if (pattern) r.S16();
@@ -394,23 +401,9 @@ private:
                 p_.PatBlt(dx, dy, dw, dh, rop);
                 return true;
             }
-            sw = dw;
-            sh = dh;
-        } else if (f == 0x0B41) {
-            const bool pattern = words == 14;
-            sh = r.S16();
-            sw = r.S16();
-            sy = r.S16();
-            sx = r.S16();
-            if (pattern) r.S16();
-            dh = r.S16();
-            dw = r.S16();
-            dy = r.S16();
-            dx = r.S16();
-            if (pattern) {
-                if (!r.ok()) return false;
-                p_.PatBlt(dx, dy, dw, dh, rop);
-                return true;
+            if (!stretch) {
+                sw = dw;
+                sh = dh;
             }
         } else if (f == 0x0F43) {
             usage = r.U16();

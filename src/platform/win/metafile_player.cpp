@@ -790,16 +790,20 @@ void Player::CloseFigure() {
     if (!closed_.empty()) closed_.back() = true;
 }
 
+void Player::PathFigures(size_t least, std::vector<POINT>* pts, std::vector<int>* counts) const {
+    for (const std::vector<Pt>& figure : path_) {
+        if (figure.size() < least) continue;
+        for (const Pt& p : figure) pts->push_back({Round(p.x), Round(p.y)});
+        counts->push_back(int(figure.size()));
+    }
+}
+
 void Player::DrawPath(int how) {
     inPath_ = false;
     if (path_.empty()) return;
     std::vector<POINT> pts;
     std::vector<int> counts;
-    for (const std::vector<Pt>& figure : path_) {
-        if (figure.size() < 2) continue;
-        for (const Pt& p : figure) pts.push_back({Round(p.x), Round(p.y)});
-        counts.push_back(int(figure.size()));
-    }
+    PathFigures(2, &pts, &counts);
     if (!counts.empty()) {
         if ((how & 1) != 0) {
             // The fill first, without an outline; then the outline.
@@ -824,23 +828,14 @@ void Player::DrawPath(int how) {
             }
         }
     }
-    path_.clear();
-    closed_.clear();
-    pathPoints_ = 0;
+    AbortPath();  // drawn, the path is gone
 }
 
 void Player::ClipPath(int mode) {
-    inPath_ = false;
     std::vector<POINT> pts;
     std::vector<int> counts;
-    for (const std::vector<Pt>& figure : path_) {
-        if (figure.size() < 3) continue;
-        for (const Pt& p : figure) pts.push_back({Round(p.x), Round(p.y)});
-        counts.push_back(int(figure.size()));
-    }
-    path_.clear();
-    closed_.clear();
-    pathPoints_ = 0;
+    PathFigures(3, &pts, &counts);
+    AbortPath();  // made the clip, the path is gone
     if (counts.empty()) return;
     if (mode == RGN_COPY) {
         ResetClip();

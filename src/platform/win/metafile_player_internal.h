@@ -220,6 +220,9 @@ private:
     void Realize(bool pen, bool brush, bool font);
     void Unrealize();
     void Figure(const std::vector<Pt>& device, bool closed);
+    // The path's figures of at least `least` points, as target points and
+    // a count a figure.
+    void PathFigures(size_t least, std::vector<POINT>* pts, std::vector<int>* counts) const;
     void ApplyTargetClip();
     Pt ToPicture(double x, double y) const;
     HDC dc_;

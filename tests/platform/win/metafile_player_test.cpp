@@ -182,6 +182,38 @@ TEST_F(Picture, HugeExtentsAndFixedUnitsStayInsideTheRectangle) {
     }
 }
 
+TEST_F(Picture, WindowsBitmapCopiesAndStretchesLandWhereTheyAreSent) {
+    // A red bitmap of 2 x 2 pixels, and a red brush selected for the
+    // copies that carry no bitmap (pattern copies). Each lands on its box
+    // (its colour is the raster operations' matter, not the player's).
+    Bytes red = BitmapHeader(2, 2, 24);
+    for (int row = 0; row < 2; ++row)
+        for (uint8_t b : {0, 0, 255, 0, 0, 255, 0, 0}) red.push_back(b);
+    struct Blit {
+        const char* what;
+        Bytes record;
+        int insideX, insideY, outsideX, outsideY;  // target pixels
+    };
+    const Blit blits[] = {
+        // A copy takes its size from the source: 2 x 2 units at 50,50.
+        {"a bitmap copied", WmfRecord(0x0940, {0x0020, 0x00CC, 0, 0, 2, 2, 50, 50}, red), 61, 61, 62, 62},
+        {"a bitmap stretched", WmfRecord(0x0B41, {0x0020, 0x00CC, 2, 2, 0, 0, 50, 50, 25, 25}, red), 40, 40, 30, 30},
+        {"a pattern copied", WmfRecord(0x0940, {0x0021, 0x00F0, 0, 0, 0, 50, 50, 25, 25}), 40, 40, 30, 30},
+        {"a pattern stretched", WmfRecord(0x0B41, {0x0021, 0x00F0, 0, 0, 0, 0, 0, 50, 50, 25, 25}), 40, 40, 30, 30},
+    };
+    for (const Blit& b : blits) {
+        Bytes wmf = Wmf({WmfRecord(0x0103, {8}), WmfRecord(0x020B, {0, 0}), WmfRecord(0x020C, {100, 100}),
+                         WmfRecord(0x02FC, {0, 0x00FF, 0x0000, 0}), WmfRecord(0x012D, {0}), b.record});
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+        MetafilePlayResult result;
+        ASSERT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result)) << b.what;
+        EXPECT_EQ(result.refused, 0u) << b.what;
+        EXPECT_NE(GetPixel(dc, b.insideX, b.insideY), RGB(255, 255, 255)) << b.what;
+        EXPECT_EQ(GetPixel(dc, b.outsideX, b.outsideY), RGB(255, 255, 255)) << b.what;
+        EXPECT_TRUE(OnlyInside()) << b.what;
+    }
+}
+
 // ---- enhanced metafiles ----
 
 Bytes EmfRecord(uint32_t type, const std::vector<int64_t>& values, const Bytes& tail = {}) {
@@ -276,6 +308,27 @@ TEST_F(Picture, HostileEnhancedRecordsAreRefusedOneByOne) {
     MetafilePlayResult result;
     ASSERT_TRUE(PlayEnhMetafileBits(dc, rc, emf.data(), emf.size(), &result));
     EXPECT_TRUE(OnlyInside());
+}
+
+TEST_F(Picture, EnhancedPathsAreFilledAndClipWhatFollows) {
+    const Bytes brush = EmfRecord(39, {1, 0, 0xFF0000, 0});  // brush 1: blue
+    const std::vector<Bytes> filled = {brush, EmfRecord(37, {1}), EmfRecord(37, {0x80000008}),
+                                       EmfRecord(59, {}), EmfRecord(43, {25, 25, 75, 75}), EmfRecord(60, {}),
+                                       EmfRecord(62, {0, 0, 0, 0})};
+    // The path as the clip (a copy of it), then a box over all the picture.
+    const std::vector<Bytes> clipped = {brush, EmfRecord(37, {1}), EmfRecord(37, {0x80000008}),
+                                        EmfRecord(59, {}), EmfRecord(43, {25, 25, 75, 75}), EmfRecord(60, {}),
+                                        EmfRecord(67, {5}), EmfRecord(43, {0, 0, 100, 100})};
+    for (const std::vector<Bytes>& records : {filled, clipped}) {
+        Bytes emf = Emf(records);
+        PatBlt(dc, 0, 0, 120, 120, WHITENESS);
+        MetafilePlayResult result;
+        ASSERT_TRUE(PlayEnhMetafileBits(dc, rc, emf.data(), emf.size(), &result));
+        EXPECT_EQ(result.refused, 0u);
+        EXPECT_EQ(GetPixel(dc, 60, 60), RGB(0, 0, 255));
+        EXPECT_EQ(GetPixel(dc, 30, 30), RGB(255, 255, 255));
+        EXPECT_TRUE(OnlyInside());
+    }
 }
 
 }  // namespace
