@@ -14,19 +14,7 @@ import signal
 import subprocess
 
 from graph_cli import fail, sample_database
-
-# The report each fixture breaks: the sample database's orders.
-REPORT = """release 10;
-lorvantine(units=1)
-summary(height=20)
-table(column=(type=long key=yes name=order_id dbname="orders.order_id")
- column=(type=datetime name=order_date dbname="orders.order_date")
- column=(type=decimal(2) name=amount dbname="orders.amount")
- retrieve="SELECT order_id, order_date, amount FROM orders"{table})
-{element}
-column(band=detail id=1 x="1" y="1" height="10" width="50")
-column(band=detail id=3 x="60" y="1" height="10" width="50")
-"""
+from orders_fixture import orders_report
 
 # name: (what the table gains, an element after it, the value refused).
 FIXTURES = {
@@ -97,9 +85,8 @@ def main():
     xvfb, view_env = start_display(a.work)
     try:
         for name, (table, element, value) in FIXTURES.items():
-            report = os.path.join(a.work, name.replace(" ", "_") + ".lxs")
-            with open(report, "w") as f:
-                f.write(REPORT.format(table=table, element=element))
+            report = orders_report(os.path.join(a.work, name.replace(" ", "_") + ".lxs"), table=table,
+                                   element=element)
             out = os.path.join(a.work, "out")
             checked = call(a.cli, ["check", report], None)
             said = [l for l in checked.stderr.splitlines() if l.startswith(report + ":")]

@@ -11,24 +11,10 @@ import os
 import subprocess
 
 from graph_cli import fail, sample_database
-
-REPORT = """release 10;
-lorvantine(units=1)
-summary(height=20)
-table(column=(type=long key=yes name=order_id dbname="orders.order_id")
- column=(type=datetime name=order_date dbname="orders.order_date")
- column=(type=decimal(2) name=amount dbname="orders.amount")
- retrieve="SELECT order_id, order_date, amount FROM orders")
-column(band=detail id=1 x="1" y="1" height="10" width="50"{detail})
-{element}
-"""
-
+from orders_fixture import orders_report
 
 def report(work, name, detail="", element=""):
-    path = os.path.join(work, name + ".lxs")
-    with open(path, "w") as f:
-        f.write(REPORT.format(detail=detail, element=element))
-    return path
+    return orders_report(os.path.join(work, name + ".lxs"), detail=detail, element=element)
 
 
 def main():
@@ -39,16 +25,12 @@ def main():
         f.write("filter amout > 1\n")
     database = ["--db", "sqlite:" + db]
     missing = os.path.join(a.work, "no folder", "orders.db")
-    open_quote = os.path.join(a.work, "open_quote.lxs")
-    with open(open_quote, "w") as f:
-        f.write(REPORT.format(detail="", element='text(band=detail name=t x="1" y="1" height="9" width="9" '
-                                                 'text="Orders)\n'))
+    open_quote = report(a.work, "open_quote", element='text(band=detail name=t x="1" y="1" height="9" width="9" '
+                                                      'text="Orders)')
     # A quote left out: the next quote, on a later line, closes the text.
-    run_on = os.path.join(a.work, "run_on.lxs")
-    with open(run_on, "w") as f:
-        f.write(REPORT.format(detail="", element='text(band=detail name=t x="1" y="1" height="9" width="9" '
-                                                 'text="Orders)\ntext(band=detail name=u x="1" y="20" '
-                                                 'height="9" width="9" text="Total")\n'))
+    run_on = report(a.work, "run_on", element='text(band=detail name=t x="1" y="1" height="9" width="9" '
+                                              'text="Orders)\ntext(band=detail name=u x="1" y="20" '
+                                              'height="9" width="9" text="Total")')
     # (arguments, exit code, texts standard error must hold)
     cases = [
         (["run", good, *database, "--filter", "amout >= 1"], 1,
@@ -67,9 +49,9 @@ def main():
         (["run", good, "--db", "sqlite:" + missing], 1,
          ['unable to open the database file "%s": No such file or directory' % missing]),
         (["check", open_quote], 1,
-         [open_quote + ":9:63: incorrect syntax: the quote at line 9, column 63 is never closed."]),
+         [open_quote + ":10:63: incorrect syntax: the quote at line 10, column 63 is never closed."]),
         (["check", run_on], 1,
-         [run_on + ":10:28: incorrect syntax: the text quoted from line 9, column 63 runs on to here; "
+         [run_on + ":11:28: incorrect syntax: the text quoted from line 10, column 63 runs on to here; "
                    "its closing quote may be missing."]),
     ]
     for args, code, texts in cases:
