@@ -87,8 +87,10 @@ std::vector<Bytes> RedSquare() {
 class Picture : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A colour bitmap: a bitmap made compatible with a fresh memory DC
+        // would be monochrome, as its default bitmap is.
         dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateCompatibleBitmap(dc, 120, 120);
+        bitmap = CreateBitmap(120, 120, 1, 32, nullptr);
         old = SelectObject(dc, bitmap);
         PatBlt(dc, 0, 0, 120, 120, WHITENESS);
     }
@@ -184,8 +186,8 @@ TEST_F(Picture, HugeExtentsAndFixedUnitsStayInsideTheRectangle) {
 
 TEST_F(Picture, WindowsBitmapCopiesAndStretchesLandWhereTheyAreSent) {
     // A red bitmap of 2 x 2 pixels, and a red brush selected for the
-    // copies that carry no bitmap (pattern copies). Each lands on its box
-    // (its colour is the raster operations' matter, not the player's).
+    // copies that carry no bitmap (pattern copies). Each lands on its box,
+    // red.
     Bytes red = BitmapHeader(2, 2, 24);
     for (int row = 0; row < 2; ++row)
         for (uint8_t b : {0, 0, 255, 0, 0, 255, 0, 0}) red.push_back(b);
@@ -208,7 +210,7 @@ TEST_F(Picture, WindowsBitmapCopiesAndStretchesLandWhereTheyAreSent) {
         MetafilePlayResult result;
         ASSERT_TRUE(PlayWinMetafileBits(dc, rc, wmf.data(), wmf.size(), &result)) << b.what;
         EXPECT_EQ(result.refused, 0u) << b.what;
-        EXPECT_NE(GetPixel(dc, b.insideX, b.insideY), RGB(255, 255, 255)) << b.what;
+        EXPECT_EQ(GetPixel(dc, b.insideX, b.insideY), RGB(255, 0, 0)) << b.what;
         EXPECT_EQ(GetPixel(dc, b.outsideX, b.outsideY), RGB(255, 255, 255)) << b.what;
         EXPECT_TRUE(OnlyInside()) << b.what;
     }
