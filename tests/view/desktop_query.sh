@@ -47,19 +47,8 @@ expect_retrieved() {
   button 350
   button 415
   button 550
-  save=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
-  timeout "$show" xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
-  xdotool type --delay 30 "$file"
-  for _ in 1 2 3; do
-    sleep 0.5
-    xdotool key Return
-    for _ in $(seq 200); do [ -s "$file" ] && break 2; sleep 0.1; done
-  done
-  [ -s "$file" ] || fail "the rows were not saved to $file"
-  for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
-  timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus back"
-  # Saved as text with a header row, in UTF-16.
-  got=$(iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | tail -n +2 | cut -f1 | paste -sd, -)
+  save_rows_as "$file"
+  got=$(saved_ids "$file")
   want=$("$sqlite3" "$db" "SELECT group_concat(id, ',') FROM (SELECT id FROM staff WHERE $where ORDER BY id)")
   [ -n "$want" ] || fail "the criteria of $1 select no rows in SQL"
   [ "$got" = "$want" ] || fail "$1: the retrieve gave the rows $got, SQL gives $want ($where)"

@@ -71,3 +71,29 @@ wait_closed() {
   wait "$view" || fail "the view ended with status $?"
   view=
 }
+
+# save_rows_as FILE: the desktop's "Save As" dialog that the report's Save
+# Rows As button opened takes FILE's path; Enter is pressed until the file
+# has been written (an Enter that comes while the dialog still reads a
+# folder is taken by it), then the dialog closes and the window ($win) has
+# the keyboard again. Waits as $show and $polls say.
+save_rows_as() {
+  local file=$1 save
+  save=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Save As\$" | head -n1) || fail "no save dialog"
+  timeout "$show" xdotool windowfocus --sync "$save" || fail "the save dialog took no focus"
+  xdotool type --delay 30 "$file"
+  for _ in 1 2 3; do
+    sleep 0.5
+    xdotool key Return
+    for _ in $(seq 200); do [ -s "$file" ] && break 2; sleep 0.1; done
+  done
+  [ -s "$file" ] || fail "the rows were not saved to $file"
+  for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Save As\$" >/dev/null || break; sleep 0.1; done
+  timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus back"
+}
+
+# saved_ids FILE: the first column of rows saved as text with a header row
+# (in UTF-16), comma-separated.
+saved_ids() {
+  iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | tail -n +2 | cut -f1 | paste -sd, -
+}
