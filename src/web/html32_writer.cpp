@@ -471,6 +471,13 @@ void LXHTML32::WriteInlineLook(const CellStyle* style, bool header) {
         color(u"color:", style->textColor);
     if (!style->transparent && style->backColor != 0 && style->backColor != 0xFFFFFFFFu)
         color(u"background-color:", style->backColor);
+    // The object's face and size (its family a sans-serif one where the
+    // face is missing), as print shows them: the browser's own otherwise.
+    if (text) {
+        look.append(u"font:");
+        for (const char16_t* c = style->font; *c != 0; ++c) look.push_back(*c == u'"' ? u'\'' : *c);
+        look.push_back(u';');
+    }
     if ((text || header) && style->fontWeight > 500)
         look.append(u"font-weight:bold;");
     else if (header)

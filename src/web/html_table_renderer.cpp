@@ -2,6 +2,8 @@
 // grid row of each rendered band.
 #include "web/html_table_renderer.h"
 
+#include <algorithm>
+
 #include "core/instance.h"
 #include "core/units.h"
 #include "data/buffer.h"
@@ -122,14 +124,22 @@ void LXHTMLTableRenderer::BeginDocument() {
     table.Reset();
     table.backColor = LXHTMLRenderer::instance_->backgroundColor;
     table.transparent = (LXHTMLRenderer::instance_->backgroundColor & kTransparentBit) != 0;
-    const int32_t width = settings_->tableWidth == -1 ? -1 : TableWidth();
+    // The browser puts its cell spacing between the columns and a cell's
+    // padding inside it, and counts the spacing into a cell that spans
+    // several: each column gives both up, so that a cell is as wide as its
+    // object wherever it stands and however many columns it spans, and the
+    // table keeps room for every spacing.
+    const int32_t spacing = settings_->cellSpacing >= 0 ? settings_->cellSpacing : 2;
+    const int32_t padding = settings_->cellPadding >= 0 ? settings_->cellPadding : 1;
+    const int32_t width = settings_->tableWidth == -1 ? -1 : TableWidth() + spacing;
     const std::u16string id = WebControlMode() ? GetControlObjectName() : std::u16string();
     w->TableBegin(settings_->gridStyle != 0, &table, settings_->border, settings_->noWrap, settings_->cellSpacing,
                   settings_->cellPadding, width, 5, id.empty() ? nullptr : id.c_str());
     w->NewLine();
     w->RowBegin(nullptr, nullptr, nullptr);
     for (int16_t c = 0; c < ColumnCount(); ++c)
-        w->CellBegin(nullptr, nullptr, 0, 0, Columns().At(size_t(c)).width, settings_->noWrap != 0);
+        w->CellBegin(nullptr, nullptr, 0, 0, std::max(1, Columns().At(size_t(c)).width - spacing - 2 * padding),
+                     settings_->noWrap != 0);
     w->RowEnd();
     w->NewLine();
 }

@@ -15,6 +15,15 @@ struct Edge {
 };
 
 int32_t EdgeX(const Edge& e) { return e.end != 0 ? e.cell->right : e.cell->left; }
+// The edge before it was snapped to the grid, thousandths of a unit: the
+// grid's own where it has none, or where the overlap resolution moved it.
+int64_t FineEdgeX(const Edge& e) {
+    const TableCell* c = e.cell;
+    const int64_t snapped = int64_t(EdgeX(e)) * 1000;
+    const int64_t fine = e.end != 0 ? c->fineRight : c->fineLeft;
+    if ((c->fineLeft == 0 && c->fineRight == 0) || fine < snapped || fine > snapped + 1000) return snapped;
+    return fine;
+}
 int32_t EdgeY(const Edge& e) { return e.end != 0 ? e.cell->bottom : e.cell->top; }
 
 // By x; at equal x end edges first; then the cell's top; then its sequence.
@@ -204,19 +213,22 @@ ColumnLayout AssignColumns(std::vector<TableCell*>& cells, std::vector<TableColu
     std::vector<Edge> edges = MakeEdges(cells);
     std::stable_sort(edges.begin(), edges.end(), ColumnOrder);
     columns.assign(1, TableColumn{});
-    int32_t i = 0, p = 0, b = 0;
+    int32_t i = 0, p = 0;
+    int64_t fineB = 0;  // the last column edge opened outside the footer
     for (const Edge& e : edges) {
         int32_t x = EdgeX(e);
         TableCell* c = e.cell;
         bool joins = x == p || (x == p + 1 && (e.end == 0 || c->right - c->left > 1));
         if (!joins) {
             columns[size_t(i)].right = x;
+            columns[size_t(i)].fineRight = FineEdgeX(e);
             columns[size_t(i)].objectWidth = c->objectWidth;
             ++i;
             columns.resize(size_t(i) + 1, TableColumn{});
             columns[size_t(i)].left = x;
+            columns[size_t(i)].fineLeft = FineEdgeX(e);
             p = x;
-            if (c->inFooter == 0) b = x;
+            if (c->inFooter == 0) fineB = FineEdgeX(e);
         }
         if (e.end == 0)
             c->firstColumn = i;
@@ -224,8 +236,15 @@ ColumnLayout AssignColumns(std::vector<TableCell*>& cells, std::vector<TableColu
             c->endColumn = i;
     }
     columns.resize(size_t(i));
-    for (TableColumn& col : columns) col.width = (col.right - col.left) * 11;
-    return {i, p * 11, b * 11};
+    // Each column as wide as its edges were apart before they were snapped
+    // to the grid: columns of equal width stay equal wherever they stand;
+    // the table as wide as its columns.
+    int32_t width = 0;
+    for (TableColumn& col : columns) {
+        col.width = int32_t((std::max<int64_t>(0, col.fineRight - col.fineLeft) * 11 + 500) / 1000);
+        width += col.width;
+    }
+    return {i, width, int32_t((fineB * 11 + 500) / 1000)};
 }
 
 bool ResolveBandOverlaps(const std::vector<TableCell*>& band, bool* sweepsExhausted) {

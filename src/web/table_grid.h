@@ -20,6 +20,9 @@ struct TableCell {
     GobDefinition* object;
     int32_t objectWidth;  // the object's width attribute, grid units
     int32_t inFooter;     // the object lies in the footer band
+    // left and right before they were snapped to the grid, thousandths of
+    // a grid unit; both 0 where they were grid units already.
+    int64_t fineLeft, fineRight;
 };
 
 
@@ -31,8 +34,8 @@ constexpr uintptr_t kGridEmptyRow = 0x7ffffffb;
 
 struct ColumnLayout {
     int32_t count = 0;
-    int32_t tableWidth = 0;  // right edge of the last column times 11
-    int32_t bodyWidth = 0;   // last column edge opened outside the footer, times 11
+    int32_t tableWidth = 0;  // the columns' widths together
+    int32_t bodyWidth = 0;   // last column edge opened outside the footer (before snapping), times 11
 };
 
 // Sorts the cells' horizontal edges and assigns their columns; columns

@@ -1,6 +1,7 @@
 #include "web/table_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/instance.h"
 #include "data/runtime.h"
@@ -208,6 +209,8 @@ void LXSGMLTableRenderer::SetCellRectangle(TableCell* cell, GobDefinition* objec
         cell->bottom = int32_t(int64_t(y) + height);
     }
     if (instance_->units == kUnitsPixels) {
+        cell->fineLeft = std::llround(cell->left * pixelFactorX_ * 1000);
+        cell->fineRight = std::llround(cell->right * pixelFactorX_ * 1000);
         cell->left = int32_t(cell->left * pixelFactorX_);
         cell->right = int32_t(cell->right * pixelFactorX_);
         cell->top = int32_t(cell->top * pixelFactorY_);

@@ -108,8 +108,10 @@ struct CellStyle {
 struct TableColumn {
     int32_t left;
     int32_t right;
-    int32_t width;        // (right - left) * 11
+    int32_t width;        // (right - left) * 11, from the edges before they were snapped to the grid
     int32_t objectWidth;  // width attribute of the object that opened the right edge
+    // The edges before they were snapped to the grid, thousandths of a unit.
+    int64_t fineLeft, fineRight;
 };
 
 // Growable record array: At(i) grows (zero-filled, in whole growth steps) so
