@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ascii16.h"
 #include "lorvantine.h"
 
 static int failures = 0;
@@ -16,19 +17,6 @@ static const char* folder = ".";
 static void check(int ok, const char* what) {
     printf("%s %s\n", ok ? "ok  " : "FAIL", what);
     if (!ok) ++failures;
-}
-
-/* ASCII text as the UTF-16 the interface objects take. */
-static void widen(const char* text, char16_t* out, size_t capacity) {
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < capacity; ++i) out[i] = (char16_t)(unsigned char)text[i];
-    out[i] = 0;
-}
-
-static void narrow(const char16_t* text, char* out, size_t capacity) {
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < capacity; ++i) out[i] = text[i] < 0x80 ? (char)text[i] : '?';
-    out[i] = 0;
 }
 
 /* A path in the case's folder, as UTF-16. */

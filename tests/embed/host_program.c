@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ascii16.h"
 #include "lorvantine.h"
 
 static const char kReport[] =
@@ -27,13 +28,6 @@ static const char kReport[] =
     "     3, null, 0.25)\n";
 
 static int failures = 0;
-
-/* ASCII text as the UTF-16 the interface objects take. */
-static void widen(const char* text, char16_t* out, size_t capacity) {
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < capacity; ++i) out[i] = (char16_t)(unsigned char)text[i];
-    out[i] = 0;
-}
 
 static void check(int ok, const char* what) {
     printf("%s %s\n", ok ? "ok  " : "FAIL", what);

@@ -9,19 +9,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "ascii16.h"
 #include "lorvantine.h"
-
-static void widen(const char* text, char16_t* out, size_t capacity) {
-    size_t i = 0;
-    for (; text[i] != 0 && i + 1 < capacity; ++i) out[i] = (char16_t)(unsigned char)text[i];
-    out[i] = 0;
-}
-
-static void narrow(const char16_t* text, char* out, size_t capacity) {
-    size_t i = 0;
-    for (; text != NULL && text[i] != 0 && i + 1 < capacity; ++i) out[i] = text[i] < 128 ? (char)text[i] : '?';
-    out[i] = 0;
-}
 
 int main(int argc, char** argv) {
     const char* file = argc > 1 ? argv[1] : "-";
