@@ -131,7 +131,7 @@ void LXHTMLTableRenderer::BeginDocument() {
     // table keeps room for every spacing.
     const int32_t spacing = settings_->cellSpacing >= 0 ? settings_->cellSpacing : 2;
     const int32_t padding = settings_->cellPadding >= 0 ? settings_->cellPadding : 1;
-    const int32_t width = settings_->tableWidth == -1 ? -1 : TableWidth() + spacing;
+    const int32_t width = settings_->tableWidth == -1 ? -1 : TableWidth() + (ColumnCount() > 0 ? spacing : 0);
     const std::u16string id = WebControlMode() ? GetControlObjectName() : std::u16string();
     w->TableBegin(settings_->gridStyle != 0, &table, settings_->border, settings_->noWrap, settings_->cellSpacing,
                   settings_->cellPadding, width, 5, id.empty() ? nullptr : id.c_str());

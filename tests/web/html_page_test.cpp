@@ -87,11 +87,18 @@ TEST_F(HtmlPage, SkeletonOfATwoRowReport) {
         "<INPUT TYPE=\"hidden\" NAME=\"htmllx_context\"  VALUE=\"\">\r\n</FORM>\r\n",
         "<FORM  NAME=\"htmllx_dataForm\" METHOD=\"\" ACTION=\"\" onSubmit=\"{return false;}\">\r\n",
         // HTML 3.2 has no ID attributes.
-        "<TABLE WIDTH=88>\r\n\r\n",
-        "<TR><TD WIDTH=22><TD WIDTH=33><TD WIDTH=33></TR>\r\n",
-        "<TR>\r\n    <TH STYLE=\"text-align:left;font-weight:normal\" COLSPAN=2>Name</TH>\r\n\r\n    <TD></TD>\r\n</TR>\r\n",
-        "<TR>\r\n    <TD>1</TD>\r\n    <TD COLSPAN=2>Ann</TD>\r\n\r\n</TR>\r\n",
-        "<TR>\r\n    <TD>2</TD>\r\n    <TD COLSPAN=2>Bob</TD>\r\n\r\n</TR>\r\n",
+        // Columns as wide as the objects' edges are apart (30, 30 and 39
+        // pixels), each less the cell spacing and both paddings; the table
+        // keeps room for the spacing.
+        "<TABLE WIDTH=94>\r\n\r\n",
+        "<TR><TD WIDTH=24><TD WIDTH=24><TD WIDTH=32></TR>\r\n",
+        // Objects without a face are set in a sans-serif one.
+        "<TR>\r\n    <TH STYLE=\"text-align:left;font:10pt sans-serif;font-weight:normal\" COLSPAN=2>Name</TH>"
+        "\r\n\r\n    <TD></TD>\r\n</TR>\r\n",
+        "<TR>\r\n    <TD STYLE=\"font:10pt sans-serif\">1</TD>\r\n    <TD STYLE=\"font:10pt sans-serif\" COLSPAN=2>Ann</TD>"
+        "\r\n\r\n</TR>\r\n",
+        "<TR>\r\n    <TD STYLE=\"font:10pt sans-serif\">2</TD>\r\n    <TD STYLE=\"font:10pt sans-serif\" COLSPAN=2>Bob</TD>"
+        "\r\n\r\n</TR>\r\n",
         "</TABLE>\r\n</FORM>\r\n",
         "<SCRIPT LANGUAGE=\"JavaScript\">\r\nlx.assigned = true;\r\nlx.rows = [0,2];\r\n</SCRIPT>\r\n",
     });

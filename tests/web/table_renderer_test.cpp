@@ -107,15 +107,19 @@ int CheckEmployeeList(LXInstance* in, void*, char* message, size_t capacity) {
 
         renderer.BuildColumns();
         EXPECT_GT(renderer.ColumnCount(), 3);
-        int32_t previous = 0;
+        int32_t previous = 0, width = 0;
         for (int16_t k = 0; k < renderer.ColumnCount(); ++k) {
             TableColumn& col = renderer.Columns().At(size_t(k));
             EXPECT_EQ(col.left, previous);
             EXPECT_GT(col.right, col.left);
-            EXPECT_EQ(col.width, (col.right - col.left) * 11);
+            // A column is as wide as its objects' edges were apart before
+            // they were snapped to the grid: within a grid unit of its
+            // snapped width; the table as wide as its columns.
+            EXPECT_NEAR(col.width, (col.right - col.left) * 11, 11);
+            width += col.width;
             previous = col.right;
         }
-        EXPECT_EQ(renderer.TableWidth(), previous * 11);
+        EXPECT_EQ(renderer.TableWidth(), width);
         for (size_t i = 0; i < renderer.Cells().Count(); ++i) {
             TableCell& c = renderer.Cells().At(i);
             EXPECT_LT(c.firstColumn, c.endColumn);
