@@ -151,18 +151,26 @@ HDC PrintManager::CreatePrinterDC(bool) {
     PrinterConfig config;
     const char16_t* named = in->printerName;
     if (named != nullptr && named[0] != 0) {
-        if (lvGdiGetPrinter(named, &config) && config.name == named)
+        if (lvGdiGetPrinter(named, &config) && config.name == named) {
             device = named;
-        else if (in->Flag1(lxFlag1CanUseDefaultPrinter) && lvGdiGetPrinter(u"", &config))
+        } else if (in->Flag1(lxFlag1CanUseDefaultPrinter) && lvGdiGetPrinter(u"", &config)) {
             device = config.name;
-        else
+        } else {
+            destinationRefusal_ = "the printer '" + text16::ToUtf8(named) + "' that print.printername names was not found" +
+                                  (in->Flag1(lxFlag1CanUseDefaultPrinter) ? " and there is no default printer"
+                                                                          : " (print.canusedefaultprinter is not set)") +
+                                  "; nothing was printed";
             return nullptr;
+        }
     } else if (lvGdiGetPrinter(u"", &config)) {
         device = config.name;
     } else {
+        destinationRefusal_ = "the report names no printer and there is no default printer; nothing was printed";
         return nullptr;
     }
-    return CreateDeviceContext(device);
+    HDC dc = CreateDeviceContext(device);
+    if (dc == nullptr) destinationRefusal_ = "the printer '" + text16::ToUtf8(device) + "' could not be opened; nothing was printed";
+    return dc;
 }
 
 HDC PrintManager::CreateDeviceContext(const std::u16string& device) {

@@ -117,7 +117,8 @@ public:
     // PRINTERNAME, else the default printer; an unknown name falls back to
     // the default only with PRINT.CANUSEDEFAULTPRINTER) with a device mode
     // for the settings the report gives; null when there is no such
-    // printer. The caller deletes it.
+    // printer, or it cannot be opened, with the reason in
+    // DestinationRefusal. The caller deletes it.
     HDC CreatePrinterDC(bool prompt);
     // The print dialog: shows the report's print settings and its page
     // count, and applies what the user chose (page range, collation,
@@ -162,7 +163,8 @@ public:
         if (service != nullptr) destinationRefusal_.clear();
     }
     // Why the last job printed nothing, or its document was not taken, for
-    // want of a place to print to; empty otherwise.
+    // want of a place to print to (a printer not found among them); empty
+    // otherwise.
     const std::string& DestinationRefusal() const { return destinationRefusal_; }
 
     // The sheets the last job sent to the printer.

@@ -159,6 +159,41 @@ TEST_F(PrintTextSlotsTest, DialogSlotsOnTheLibrarysPrinterPrintOnlyToAnAllowedPr
     shSettingsReload();
 }
 
+// The printer a report names: one the library does not know prints nothing
+// unless print.canusedefaultprinter lets the default printer stand in, and
+// the report's message names the printer that was not found.
+TEST_F(PrintTextSlotsTest, PrintToAPrinterNotFoundSaysWhichPrinter) {
+    struct Case {
+        const char16_t* settings;
+        int32_t out;
+        const char* message;  // in the report's message after a refusal
+    };
+    const Case cases[] = {
+        {u"lorvantine.print.printername='Front Office' lorvantine.print.canusedefaultprinter=no", -1,
+         "the printer 'Front Office' that print.printername names was not found"},
+        {u"lorvantine.print.printername='Front Office' lorvantine.print.canusedefaultprinter=yes", 0, nullptr},
+        {u"lorvantine.print.printername='Slot Printer' lorvantine.print.canusedefaultprinter=no", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = text16::ToUtf8(c.settings);
+        char16_t* error = nullptr;
+        ASSERT_EQ(S().Modify(sem, report, c.settings, &error), 1) << what;
+        int32_t out = 77;
+        EXPECT_EQ(S().Print(sem, report, 0, &out), 1) << what;
+        EXPECT_EQ(out, c.out) << what;
+        const std::string text = Printed();
+        char16_t* message = nullptr;
+        EXPECT_EQ(S().GetMessageText(sem, report, &message), 1) << what;
+        const std::string said = text16::ToUtf8(message != nullptr ? message : u"");
+        if (c.message != nullptr) {
+            EXPECT_EQ(text, "") << what;
+            EXPECT_NE(said.find(c.message), std::string::npos) << what << ": " << said;
+        } else {
+            EXPECT_NE(text.find("Anna"), std::string::npos) << what << ": " << text;
+        }
+    }
+}
+
 TEST_F(PrintTextSlotsTest, SaveAsAsciiWritesTheLaidOutRowsAsText) {
     const std::u16string path = Path(u"rows.txt");
     int32_t out = 77;
