@@ -75,10 +75,23 @@ int16_t ReadOriginalsStream(LXStorage* root, const char16_t* name, LXInstance* i
     return result;
 }
 
-// The source rows of a crosstab from "data" (see ReadCrosstabSourceTable).
-TableData* ReadSourceStream(LXStorage* root, LXInstance* instance, const DataStreamOptions& options) {
-    LXStream* stream = OpenStream(root, u"data");
+// A crosstab's primary stream that holds the rows it is made from: those
+// rows as a source table (see ReadCrosstabSourceTable), null when they do
+// not read; *held says whether the stream holds them. A stream that holds
+// the crosstab's own rows, and any other report's: false.
+TableData* ReadCrosstabSourceStream(LXStorage* root, const char16_t* name, LXInstance* instance,
+                                    const DataStreamOptions& options, bool* held) {
+    *held = false;
+    if (!RetrievesAsCrosstab(instance)) return nullptr;
+    // One written before the crosstab kept its source rows holds its own
+    // rows, in its own columns by name.
+    DataStreamOptions own = options;
+    own.namesMatch = true;
+    LXStream* stream = OpenDataStream(root, name);
     if (stream == nullptr) return nullptr;
+    *held = !DataFits(stream, instance, bufferPrimary, own);
+    stream->Release();
+    if (!*held || (stream = OpenDataStream(root, name)) == nullptr) return nullptr;
     TableData* source = ReadCrosstabSourceTable(stream, instance, options);
     stream->Release();
     return source;
@@ -143,16 +156,12 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
     DataStreamOptions options;
     options.rowStates = rowStates;
     options.ansi = ansi;
-    // A crosstab's "data" holds the rows it is made from; one saved before
-    // it kept them holds its own rows, in its own columns by name.
-    const bool crosstab = RetrievesAsCrosstab(instance);
-    DataStreamOptions own = options;
-    own.namesMatch = crosstab;
-    TableData* source = nullptr;
-    if (crosstab && !BufferStreamFits(root, u"data", instance, bufferPrimary, true, own)) {
-        source = ReadSourceStream(root, instance, options);
+    // A crosstab's "data" holds the rows it is made from.
+    bool fromSource = false;
+    TableData* source = ReadCrosstabSourceStream(root, u"data", instance, options, &fromSource);
+    if (fromSource) {
         if (source == nullptr) return -8;
-    } else if (!BufferStreamFits(root, u"data", instance, bufferPrimary, true, own) ||
+    } else if (!BufferStreamFits(root, u"data", instance, bufferPrimary, true, options) ||
                !BufferStreamFits(root, u"data_deleted", instance, bufferDelete, false, options) ||
                !BufferStreamFits(root, u"data_filtered", instance, bufferFilter, false, options)) {
         // Nothing changes unless the rows fit the report.
@@ -220,7 +229,18 @@ int16_t ReadNamedStream(LXStorage* root, LXInstance* instance, const char16_t* s
     }
     DataStreamOptions options;
     options.ansi = ansi;
-    int16_t result = ReadData(stream, instance, bufferPrimary, options);
+    // A crosstab's source rows: the crosstab made from them in place of
+    // its rows, as a loaded saved report's.
+    bool fromSource = false;
+    TableData* source = ReadCrosstabSourceStream(root, streamName, instance, options, &fromSource);
+    int16_t result = -8;
+    if (source != nullptr) {
+        ResetRows(instance);
+        KeepCrosstabSourceRows(instance, source);
+        result = 0;
+    } else if (!fromSource) {
+        result = ReadData(stream, instance, bufferPrimary, options);
+    }
     stream->Release();
     return result;
 }

@@ -685,6 +685,67 @@ static void case_nested_save(const char* examples) {
     free(got);
 }
 
+/* The report window's message that appends the rows of one data stream of
+ * a storage the host keeps (RelayMessage); its lParam points at this. */
+#define LOAD_STREAM_DATA 1359u
+struct stream_request {
+    lvStorage* storage;
+    const char16_t* name;
+};
+
+/* The crosstab example retrieved and saved: its "data" stream holds the
+ * rows the crosstab is made from, and loading that one stream into the
+ * same report, never retrieved, makes the crosstab's cells again. */
+static void case_crosstab_stream(const char* examples) {
+    char path[1024], report_path[1024], sql_path[1024], want[4096], got[4096];
+    size_t length = 0, sql_length = 0;
+    char* source;
+    char* sql;
+    lvConnection* connection = NULL;
+    lvTransactionFunctions* tx;
+    LXInstance* report;
+    LXInstance* loaded;
+    lvWindow window, loaded_window;
+    lvStorage* storage = NULL;
+    int32_t out = -99, rows;
+    struct stream_request request;
+    snprintf(report_path, sizeof report_path, "%s/sales_by_region_quarter.lxs", examples);
+    snprintf(sql_path, sizeof sql_path, "%s/sample.sql", examples);
+    source = read_file(report_path, &length);
+    sql = read_file(sql_path, &sql_length);
+    check(source != NULL && sql != NULL && make_database("sample.db", sql, path, sizeof path), "the example and its database");
+    if (source == NULL || sql == NULL) return;
+    tx = connect_to(path, &connection);
+    report = compile(source);
+    sem->slots->SetTransObject(sem, report, connection, &out);
+    sem->slots->Retrieve(sem, report, 0, NULL, &out);
+    rows = row_count(report);
+    rows_text(report, 5, want, sizeof want);
+    check(rows >= 2 && strstr(want, "\t") != NULL, "the crosstab retrieved");
+    window = window_of(report, 0x80000000u, NULL);
+    check(lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &storage) == 0 &&
+              SaveReportToStorageByWindow(window, storage, 0) == rows,
+          "the crosstab saved into a storage");
+    loaded = compile(source);
+    loaded_window = window_of(loaded, 0x80000000u, NULL);
+    request.storage = storage;
+    request.name = u"data";
+    check(ext->slots->RelayMessage(ext, loaded, LOAD_STREAM_DATA, 0, (intptr_t)&request) == 0,
+          "the saved data stream loads into the crosstab");
+    rows_text(loaded, 5, got, sizeof got);
+    check(strcmp(want, got) == 0, "the loaded crosstab has the retrieved cells");
+    if (strcmp(want, got) != 0) printf("want:\n%sgot:\n%s", want, got);
+    lvStorageRelease(storage);
+    lvDestroyWindow(loaded_window);
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, loaded);
+    ext->slots->DestroyInstance(ext, report);
+    tx->slots->Disconnect(tx, connection, NULL);
+    tx->slots->Release(tx);
+    free(source);
+    free(sql);
+}
+
 int main(int argc, char** argv) {
     const char* name = argc > 1 ? argv[1] : "";
     if (argc > 2) folder = argv[2];
@@ -706,6 +767,8 @@ int main(int argc, char** argv) {
         case_print_clean();
     } else if (strcmp(name, "nested_save") == 0 && argc > 3) {
         case_nested_save(argv[3]);
+    } else if (strcmp(name, "crosstab_stream") == 0 && argc > 3) {
+        case_crosstab_stream(argv[3]);
     } else {
         printf("no case %s\n", name);
         return 2;
