@@ -113,13 +113,16 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
 // report, -8 as LoadData.
 int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates);
 // The primary rows of a report from one stream of a file (the crosstab's
-// source rows, a saved report's "data"), appended, without row states:
-// 0, -5 without file name, -8 when the file or stream does not read.
+// source rows, a saved report's "data"), appended, without row states; a
+// crosstab given its source rows replaces its rows with the crosstab made
+// from them. 0, -5 without file name, -8 when the file or stream does not
+// read.
 int16_t LoadNamedDataStream(LXInstance* instance, const char16_t* fileName, const char16_t* streamName);
 // The primary rows of a report from one stream of a storage the caller
-// keeps ("data" when no name is given), appended, without row states; then
-// sorted, grouped, filtered and shown as loaded rows are. 0, -5 without
-// storage or report, -8 when the stream does not read.
+// keeps ("data" when no name is given), appended, without row states (a
+// crosstab given its source rows is made again from them, its rows
+// replaced); then sorted, grouped, filtered and shown as loaded rows are.
+// 0, -5 without storage or report, -8 when the stream does not read.
 int16_t LoadStorageDataStream(LXInstance* instance, IStorage* storage, const char16_t* streamName);
 // Writes the primary rows into a new stream of an existing compound file:
 // 0, -5 without file name, -8 on failure.
