@@ -68,14 +68,14 @@ void WidenForThinBorder(CellStyle* style, int axis, const ThinBorderPage& page) 
     if (vertical) grow(&style->height, by);
 }
 
+int32_t ThinBorderInset(int16_t b, const ThinBorderPage& page) {
+    if (!page.positioned) return 0;
+    if (page.explorer) return (b == 2 || (b >= 5 && b <= 8)) ? page.unit : (b == 1 || b == 3) ? 2 * page.unit : 0;
+    return b >= 1 && b <= 8 && b != 4 ? 2 * page.unit : 0;
+}
+
 void NarrowForThinBorder(CellStyle* style, int axis, const ThinBorderPage& page) {
-    if (!page.positioned) return;
-    const int16_t b = style->borderStyle;
-    int32_t by = 0;
-    if (page.explorer)
-        by = (b == 2 || (b >= 5 && b <= 8)) ? page.unit : (b == 1 || b == 3) ? 2 * page.unit : 0;
-    else
-        by = b >= 1 && b <= 8 && b != 4 ? 2 * page.unit : 0;
+    const int32_t by = ThinBorderInset(style->borderStyle, page);
     if (by == 0) return;
     auto move = [by](int32_t* v) {
         if (*v == -1) return;

@@ -29,4 +29,7 @@ struct ThinBorderPage {
 void AdjustThinBorder(CellStyle* style, const ThinBorderPage& page);
 // axis: 1 x and width, 2 y and height, 3 both.
 void WidenForThinBorder(CellStyle* style, int axis, const ThinBorderPage& page);
+// How far a border moves a box's place up and left (its outer edge where
+// print draws the border around the box).
+int32_t ThinBorderInset(int16_t border, const ThinBorderPage& page);
 void NarrowForThinBorder(CellStyle* style, int axis, const ThinBorderPage& page);

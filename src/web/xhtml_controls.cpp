@@ -30,6 +30,7 @@
 #include "web/graph_image.h"
 #include "web/html_control_choice.h"
 #include "web/html_escape.h"
+#include "web/html_presentation.h"
 #include "web/object_presentation.h"
 #include "web/web_eval.h"
 #include "web/xhtml_dom.h"
@@ -508,6 +509,23 @@ void LXXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const
     }
 }
 
+// An input box is drawn where print draws its object, border and all (where
+// a text of the object stands, its border around the object's box): the
+// browser's padding goes, and its border (the object's, or the browser's
+// own for a borderless column) is drawn inside that box.
+void LXXHTMLRenderer::ControlInBox(GobDefinition* object, CellStyle* style, std::u16string* attrs) {
+    const WebObjectPage page = ObjectPage();
+    const ThinBorderPage thin{settings_ != nullptr && settings_->browser.isMSIE != 0, page.positioned,
+                              settings_ != nullptr && settings_->standardCompliant != 0, page.pixelUnit};
+    const int32_t by = ThinBorderInset(style->borderStyle, thin);
+    if (style->width != -1 && !style->widthPercent) style->width += 2 * by;
+    // As high as the object, not as the browser makes a line of its font.
+    if (style->height == -1) style->height = UnitsToPixelsY(instance_, DesignHeight(object));
+    style->height += 2 * by;
+    style->borderInside = 1;
+    *attrs += u" style=\"padding:0\"";
+}
+
 void LXXHTMLRenderer::WriteEdit(GobDefinition* object, CellStyle* style, const char16_t* text) {
     auto* c = static_cast<ColumnDefinition*>(object);
     LXXHTML10* w = Writer();
@@ -521,15 +539,9 @@ void LXXHTMLRenderer::WriteEdit(GobDefinition* object, CellStyle* style, const c
     }
     const std::u16string events = ControlEvents(object, section, c->column);
     const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
-    // A borderless input sits where a lowered one would.
-    if (style->borderStyle == 0 && style->y != -1) {
-        const int16_t kept = style->borderStyle;
-        style->borderStyle = 5;
-        style->y = std::max(0, style->y - screenPixel_);
-        style->borderStyle = kept;
-    }
     const std::u16string name = GetObjectName(object, -1);
     std::u16string attrs = events;
+    ControlInBox(object, style, &attrs);
     attrs += u" id=" + XhtmlQuoted(name) + u" aria-label=" + XhtmlQuoted(ControlAccessibleName(instance_, object));
     if (style->multiLine && code != colStyleEditMask) {
         w->TextAreaBegin(name.c_str(), style->textRows, -1, (s & 0x08000000u) == 0, attrs.c_str(), style, OrNull(html));
@@ -561,6 +573,7 @@ void LXXHTMLRenderer::WriteDropDownList(GobDefinition* object, CellStyle* style,
     const std::u16string html = AppendedHtml(c->htmlAppendedHtml, !events.empty());
     const std::u16string name = GetObjectName(object, -1);
     std::u16string attrs = events;
+    ControlInBox(object, style, &attrs);
     attrs += u" id=" + XhtmlQuoted(name) + u" aria-label=" + XhtmlQuoted(ControlAccessibleName(instance_, object));
     w->SelectBegin(name.c_str(), attrs.c_str(), style, OrNull(html));
     bool matched = false;

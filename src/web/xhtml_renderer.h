@@ -159,6 +159,9 @@ protected:
     void WriteCheckBox(GobDefinition* object, CellStyle* style, const char16_t* text, bool disabled);
     void WriteDropDownList(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteEdit(GobDefinition* object, CellStyle* style, const char16_t* text);
+    // Sizes an input box to where print draws its object, border inside
+    // (attrs gains the control's own look).
+    void ControlInBox(GobDefinition* object, CellStyle* style, std::u16string* attrs);
     void WriteCompute(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteButton(GobDefinition* object, CellStyle* style, const char16_t* text);
     void WriteGroupBox(GobDefinition* object, CellStyle* style, const char16_t* text);

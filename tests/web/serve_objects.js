@@ -4,7 +4,7 @@
 // signature (ink) as their framed boxes; each group box the size print
 // gives it with its caption in its top border, and every object inside a
 // box above it and clear of its border (a click there reaches the object,
-// not the box), row by row.
+// not the box); each input box where print draws its column, row by row.
 // Usage: node serve_objects.js CLI EXAMPLES DATABASE READER WORK
 'use strict';
 const fs = require('fs');
@@ -33,8 +33,11 @@ function detailObjects(source) {
   const re = /^(\w+)\(band=detail (?:name=(\w+) |id=(\d+) )[^\n]*?x="(\d+)" y="(\d+)" height="(\d+)" width="(\d+)"/gm;
   const columns = [...source.matchAll(/column=\(type=[^ ]+ (?:key=yes |update=yes )*name=(\w+)/g)].map(m => m[1]);
   for (const m of source.matchAll(re)) {
+    const line = source.substring(m.index, source.indexOf('\n', m.index));
+    const border = / border="(\d+)"/.exec(line.substring(line.indexOf(' x="')));
     out.push({ kind: m[1], name: m[2] || columns[Number(m[3]) - 1],
-               x: Number(m[4]), y: Number(m[5]), h: Number(m[6]), w: Number(m[7]) });
+               x: Number(m[4]), y: Number(m[5]), h: Number(m[6]), w: Number(m[7]),
+               border: border ? Number(border[1]) : 0 });
   }
   return out;
 }
@@ -83,6 +86,16 @@ function inside(inner, outer) {
 }
 function overlaps(a, b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+// Where print draws an object with its border: a box 1 pixel round it,
+// lowered and raised 2, none on the object's own box.
+function printedBox(o) {
+  const by = { 2: 1, 5: 2, 6: 2 }[o.border] || 0;
+  return { x: o.x - by, y: o.y - by, w: o.w + 2 * by, h: o.h + 2 * by };
+}
+function sameEdges(got, want) {
+  return near(got.x, want.x) && near(got.y, want.y) && near(got.x + got.w, want.x + want.w) &&
+         near(got.y + got.h, want.y + want.h);
 }
 // Colour numbers of the report are blue-green-red.
 function rgb(n) { return `rgb(${n & 255}, ${(n >> 8) & 255}, ${(n >> 16) & 255})`; }
@@ -152,7 +165,18 @@ async function main() {
         }
       }
     }
-    console.log(`row ${row}: ${drawn.length} drawn objects and ${boxes.length} group boxes where print has them`);
+    // Each input box (text, drop-down) exactly where print draws its
+    // column, border included: the browser's padding and border add nothing.
+    const inputs = objects.filter(o => o.kind === 'column' && got[o.name] &&
+                                       ['input', 'select', 'textarea'].includes(got[o.name].tag) &&
+                                       [0, 2, 5, 6].includes(o.border));
+    check(`row ${row}: the input boxes`, inputs.length >= 6, inputs.map(o => o.name));
+    for (const o of inputs) {
+      const e = got[o.name];
+      check(`row ${row}: ${o.name} (${e.tag}, border ${o.border}) where print draws it`,
+            sameEdges(e.box, printedBox(o)), [e.box, printedBox(o)]);
+    }
+    console.log(`row ${row}: ${drawn.length} drawn objects, ${boxes.length} group boxes and ${inputs.length} input boxes where print has them`);
   }
   check('no script errors', page.errors.length === 0, page.errors);
   clearTimeout(timer);
