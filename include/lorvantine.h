@@ -100,7 +100,7 @@ LV_PUBLIC void lvSetProgressReporter(lvProgressReporter report, void* context);
 // that names no column. Every entry that compiles source refuses the same.
 // A report that compiles may leave warnings in
 // message (one a line), such as a picture that no folder of the picture
-// settings holds.
+// settings holds or a drop-down report that cannot be found.
 LV_PUBLIC int lvCheckSource(const char* source, size_t length, char* message, size_t capacity);
 
 // lvCheckSource that also gives the position of the refusal: the line and
@@ -480,8 +480,10 @@ typedef struct lvWebReport lvWebReport;
 // name names the page and its form fields (made of letters, digits and
 // "_"). argNames / argValues: the retrieval arguments every page starts
 // from (UTF-8 texts read as the declared types; names the report does not
-// declare are left out, see lvWebDeclares). 0 with *report; 1 with a
-// message when the database, the retrieve or an argument failed;
+// declare are left out, see lvWebDeclares). 0 with *report and in message
+// the warnings of the open, one a line (a drop-down report that cannot be
+// found; empty when none); 1 with a message when the database, the
+// retrieve or an argument failed;
 // otherwise the compile's refusal. Pages end once idle for [web]
 // PageIdleSeconds (1800); [web] PagesPerClient (100) and Pages (1000)
 // bound how many are kept.

@@ -13,6 +13,7 @@
 #include "definition/uncompiled_values.h"
 #include "control/control_window.h"
 #include "core/instance.h"
+#include "data/runtime.h"
 #include "host/host_warnings.h"
 #include "host/shutdown.h"
 #include "host/source_text.h"
@@ -185,7 +186,13 @@ extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message,
         int id = 0;
         WarningCollector warnings;
         LXInstance* instance = CompileUtf8(source, length, message, capacity, &id, line, column);
-        if (instance != nullptr) lxDestroyInstance(instance);
+        if (instance != nullptr) {
+            // Made ready as a run makes it (no rows retrieved), so that what
+            // the report names beside itself, such as the report of a
+            // drop-down report column, is looked for and warned of alike.
+            if (instance->tableData != nullptr) RunWindowlessSetup(instance);
+            lxDestroyInstance(instance);
+        }
         if (id == 0) CopyOut(warnings.Text(), message, capacity);
         return id;
     } catch (...) {

@@ -40,6 +40,7 @@
 #include "data/table_data.h"
 #include "definition/describe_entry.h"
 #include "definition/web_settings.h"
+#include "host/host_warnings.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/shutdown.h"
@@ -958,8 +959,14 @@ extern "C" int lvWebOpen(const char* source, size_t length, const char* database
     if (report == nullptr) return -1;
     *report = nullptr;
     try {
-        return Open(source, length, database, name, argNames, argValues, argCount, report, message, capacity, line,
-                    column);
+        // What the report warned of while it was read and its rows first
+        // retrieved (a drop-down report not found, ...) goes back with it,
+        // once; the pages made of it later do not say it again.
+        WarningCollector warnings;
+        const int rc = Open(source, length, database, name, argNames, argValues, argCount, report, message, capacity,
+                            line, column);
+        if (rc == 0) CopyOut(warnings.Text(), message, capacity);
+        return rc;
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

@@ -19,6 +19,10 @@
 #      names beside the report) opens with F4 and picks a manager with Down
 #      and Return; the view warns of nothing drop-down. Without that report
 #      beside it the view warns on standard error, naming it.
+#   6. A report whose drop-down report exists nowhere: each command that
+#      reads it (check, run, render, print, export as HTML, an HTML page
+#      and XHTML, serve) succeeds as before and says once on standard
+#      error which report was not found.
 #   desktop_examples.sh CLI SQLITE3 EXAMPLES_FOLDER
 set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
@@ -190,3 +194,37 @@ start_view "$dir/alone/employee_badges.lxs" 820x600
 grep -aq "the drop-down report 'employee_names' of column 'manager_id' cannot be found" "$dir/view.err" ||
   fail "the missing drop-down report was not named"
 close_view
+
+# 6. Each command's arguments after the report; serve is stopped once it
+#    listens. The warning is said once, however many pages or rows meet it.
+missing=$(dirname "$0")/manager_missing.lxs
+commands=(
+  "check"
+  "run --db sqlite:$db"
+  "render --db sqlite:$db --png $dir/pages"
+  "print --db sqlite:$db --pdf $dir/missing.pdf"
+  "export --db sqlite:$db --as html --out $dir/missing.html"
+  "export --db sqlite:$db --as htmlpage --out $dir/missing-page"
+  "export --db sqlite:$db --as xhtml --out $dir/missing-xhtml"
+  "serve --db sqlite:$db --listen 127.0.0.1:0"
+)
+for command in "${commands[@]}"; do
+  read -ra words <<<"$command"
+  rc=0
+  if [ "${words[0]}" = serve ]; then
+    "$cli" "${words[0]}" "$missing" "${words[@]:1}" >"$dir/command.out" 2>"$dir/command.err" &
+    served=$!
+    for _ in $(seq 100); do grep -q "^listening on" "$dir/command.out" && break; sleep 0.1; done
+    grep -q "^listening on" "$dir/command.out" || fail "$command: never listened"
+    kill -TERM "$served"
+    wait "$served" || rc=$?
+  else
+    "$cli" "${words[0]}" "$missing" "${words[@]:1}" >"$dir/command.out" 2>"$dir/command.err" || rc=$?
+  fi
+  [ "$rc" = 0 ] || fail "$command: exit $rc: $(cat "$dir/command.err")"
+  [ "${words[0]}" != check ] || grep -q "manager_missing.lxs: compiled" "$dir/command.out" ||
+    fail "check did not say that the report compiled"
+  said=$(grep -c "lorvantine ${words[0]}: warning: the drop-down report 'departed_names' of column 'manager_id' cannot be found" \
+    "$dir/command.err" || true)
+  [ "$said" = 1 ] || fail "$command: the missing drop-down report was said $said times: $(cat "$dir/command.err")"
+done

@@ -355,6 +355,7 @@ int RunServe(std::span<char*> args) {
             return kExitRefused;
         }
         if (rc != 0) return ReportRefusal("serve", file, rc, message, line, column);
+        SayWarning("serve", message);
         if (!server.reports.emplace(lvWebName(report), report).second) {
             lvWebClose(report);
             std::fprintf(stderr, "lorvantine serve: two reports are named '%s'\n", stem.c_str());
