@@ -363,6 +363,7 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
                                  : std::string("report");
     XhtmlRunRequest run;
     run.xmlWeb = 1;
+    run.callerPlacesFiles = 1;  // in the folder, below
     std::string stylesheet, data;
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
         // A document, not a form: nothing posts it back.

@@ -380,6 +380,7 @@ bool XhtmlReport(WebPage* page, WebPageParts* parts, std::u16string* context) {
     const std::u16string base = text16::FromUtf8(prefix + "files/");
     XhtmlRunRequest request;
     request.xmlWeb = 1;
+    request.callerPlacesFiles = 1;  // in the page's folder, below
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
         settings.xmlInline = 0;
         settings.hostTransforms = 1;

@@ -44,7 +44,8 @@ CLX_ExportDataXHTMLTemplate* FindXhtmlPageTemplate(LXInstance* instance) {
 }
 
 LXXHTMLGenArgs::LXXHTMLGenArgs(LXInstance* in, const XhtmlRunRequest& request)
-    : nestedRun(request.nestedRun), quiet(request.quiet), callerValue1(request.callerValue1),
+    : nestedRun(request.nestedRun), quiet(request.quiet), callerPlacesFiles(request.callerPlacesFiles),
+      callerValue1(request.callerValue1),
       callerValue2(request.callerValue2), nameSuffix(request.nameSuffix), reuseStamp(request.reuseStamp),
       outerStyles_(request.outerStyles), outerStyleKeys_(request.outerStyleKeys) {
     Build(in);
@@ -207,8 +208,8 @@ void LXXHTMLGenArgs::NameFiles() {
         if (xmlWeb == 0 && (p.file == WebSideFile::XmlData || p.file == WebSideFile::Xslt)) continue;
         const std::u16string name = WebSideFileName(p.file, naming);
         // A missing base or folder is worth a warning to the host, unless
-        // the caller asked for a quiet run.
-        if (quiet == 0 && (Empty(p.base) || Empty(p.publish)))
+        // the caller asked for a quiet run or places the files itself.
+        if (quiet == 0 && callerPlacesFiles == 0 && (Empty(p.base) || Empty(p.publish)))
             SendDiagnosticWarning(MessageString(135, {name}));
         BuildOutputNames(p.base, p.publish, filePrefix, name, &files[int(p.file)]);
     }

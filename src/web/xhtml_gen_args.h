@@ -24,6 +24,9 @@ struct XhtmlRunRequest {
     int32_t reuseStamp = 0;
     int32_t nestedRun = 0;
     int32_t quiet = 0;
+    // The caller places the side files itself (PlaceFilesIn): no warning
+    // of a file without resource base or publish folder.
+    int32_t callerPlacesFiles = 0;
     int32_t callerValue1 = 0;
     int32_t callerValue2 = 0;
     void* outerStyles = nullptr;  // passed on to the writer
@@ -58,6 +61,7 @@ public:
     int32_t regenerateStyles = 0;
     int32_t nestedRun = 0;
     int32_t quiet = 0;
+    int32_t callerPlacesFiles = 0;
     int32_t callerValue1 = 0;
     int32_t callerValue2 = 0;
     std::u16string shortName;

@@ -27,10 +27,14 @@ SUMMARY = ["5 rows", "1,012,330.00"]
 DETAIL_IDS = ["id", "day_year", "day_long", "day_short", "price", "c_price"]
 
 
-def run(command):
+def run(command, quiet=False):
+    """The command's standard output; with quiet, its standard error must be
+    empty too."""
     done = subprocess.run(command, capture_output=True, text=True)
     if done.returncode != 0:
         sys.exit("failed (%d): %s\n%s%s" % (done.returncode, " ".join(command), done.stdout, done.stderr))
+    if quiet and done.stderr:
+        sys.exit("%s warned: %s" % (" ".join(command), done.stderr))
     return done.stdout
 
 
@@ -124,7 +128,9 @@ def main():
     check_text(out["txt"])
     run([a.cli, "export", a.report, *source, "--as", "html", "--out", out["html"]])
     check_html(out["html"])
-    run([a.cli, "export", a.report, *source, "--as", "xhtml", "--out", out["xhtml"]])
+    # The export places the page's side files in its folder itself: nothing
+    # to warn of.
+    run([a.cli, "export", a.report, *source, "--as", "xhtml", "--out", out["xhtml"]], quiet=True)
     check_xhtml(out["xhtml"])
 
 
