@@ -1,5 +1,7 @@
 #include "graph/graph_display_list.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "graph/graph_symbols.h"
@@ -69,7 +71,10 @@ void GraphExtent::SetPlane(int32_t pa, int32_t pb, int32_t pc, const GraphPoint3
     a = pa;
     b = pb;
     c = pc;
-    d = -(pa * p.x + pb * p.y + pc * p.z);
+    // Wide: the coefficients are areas, and a shape far outside the plot
+    // (a value axis scaled to huge values) would overflow 32 bits.
+    const int64_t through = int64_t(pa) * p.x + int64_t(pb) * p.y + int64_t(pc) * p.z;
+    d = int32_t(std::clamp<int64_t>(-through, INT32_MIN, INT32_MAX));
     const double length = std::sqrt(double(pa) * pa + double(pb) * pb + double(pc) * pc);
     reciprocal = length == 0 ? 0.0 : 1.0 / length;
 }
