@@ -159,7 +159,7 @@ def usage_errors(a, db, report, work):
         (["export", report, "--as", "csv", "--otu", out], 2, "unknown option '--otu'; did you mean '--out'?"),
         (["image", report, out, "--big-endain"], 2, "unknown option '--big-endain'; did you mean '--big-endian'?"),
         (["syntax", report, "--modfy", "x"], 2, "unknown option '--modfy'; did you mean '--modify'?"),
-        (["describe", report, "datawindow.units", "--agr", "a=1"], 2, "did you mean '--arg'?"),
+        (["describe", report, "lorvantine.units", "--agr", "a=1"], 2, "did you mean '--arg'?"),
         (["run", report, "--zzzzzz"], 2, "unknown option '--zzzzzz' (lorvantine run --help lists them)"),
         (["run", report, "--db"], 2, "lorvantine run: --db is missing its value (sqlite:PATH|postgresql:CONNINFO)"),
         (["render", report, *database, "--png"], 2, "lorvantine render: --png is missing its value (DIR)"),
@@ -172,7 +172,7 @@ def usage_errors(a, db, report, work):
     ]
     missing = os.path.join(work, "nosuch.lxs")
     for args in (["check", missing], ["syntax", missing], ["image", missing, out], ["run", missing],
-                 ["describe", missing, "datawindow.units"], ["render", missing, "--png", out],
+                 ["describe", missing, "lorvantine.units"], ["render", missing, "--png", out],
                  ["print", missing, "--pdf", out], ["save", missing, "--out", out],
                  ["export", missing, "--as", "csv", "--out", out], ["edit", missing, "--script", "-"],
                  ["view", missing], ["serve", missing, "--listen", "127.0.0.1:0"],

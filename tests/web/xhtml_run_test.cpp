@@ -203,7 +203,7 @@ TEST(XhtmlRun, ObjectAndShortNames) {
     EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"objWebLorvantineControl5")), "lx5");
     EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"objWebLorvantineControl")), "lx");
     EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"objWebLorvantine")), "objWebLorvantine");
-    EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"dw_1")), "dw_1");
+    EXPECT_EQ(text16::ToUtf8(XhtmlShortName(u"htmllx")), "htmllx");
 }
 
 }  // namespace

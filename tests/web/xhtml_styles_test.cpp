@@ -148,17 +148,17 @@ TEST(XhtmlStyles, GridReportsDrawVerticalLinesThroughTheFirstRule) {
     x.w->VerticalRule(2, &at5, 0);
     x.w->VerticalRuleSelectors(40, 2, 0);
     EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[1]/selector)"), "2");
-    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[1]/selector[2])"), ".dw_1_vr2_0");
+    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[1]/selector[2])"), ".htmllx_vr2_0");
     EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[1]/declarations/height)"), "39px");
     // Pixel report: a line at 0 stays there; one at 5 moves to 4.
-    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[selector=\".dw_1_vr1_0\"][2]/declarations/left)"), "0px");
-    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[selector=\".dw_1_vr2_0\"][2]/declarations/left)"), "4px");
-    EXPECT_EQ(x.Page(), "<div><div class=\"dw_1_vr1_0\"/><div class=\"dw_1_vr2_0\"/></div>\n");
+    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[selector=\".htmllx_vr1_0\"][2]/declarations/left)"), "0px");
+    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[selector=\".htmllx_vr2_0\"][2]/declarations/left)"), "4px");
+    EXPECT_EQ(x.Page(), "<div><div class=\"htmllx_vr1_0\"/><div class=\"htmllx_vr2_0\"/></div>\n");
     // A band of a grid report gets the groove border.
     CellStyle band = Look(9);
     x.w->BandBegin(1, nullptr, &band, u"detail", nullptr, 0);
     x.w->BandEnd();
-    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[selector=\".dw_1_detail_1\"]/declarations/border-width[last()])"),
+    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[selector=\".htmllx_detail_1\"]/declarations/border-width[last()])"),
               "1px");
 }
 
@@ -169,7 +169,7 @@ TEST(XhtmlStyles, OmittedItemScriptWritesNoRules) {
     s.tabIndex = 4;
     x.w->InputText(0, u"t1", 0, 0, nullptr, nullptr, &s, nullptr);
     x.w->VerticalRule(1, &s, 0);
-    EXPECT_EQ(x.Page(), "<div><input type=\"text\" name=\"t1\" class=\"t1\" tabindex=\"4\"/><div class=\"dw_1_vr1_0\"/></div>\n");
+    EXPECT_EQ(x.Page(), "<div><input type=\"text\" name=\"t1\" class=\"t1\" tabindex=\"4\"/><div class=\"htmllx_vr1_0\"/></div>\n");
 }
 
 TEST(XhtmlStyles, NestedRunSharesTheOuterDocument) {
@@ -248,15 +248,15 @@ TEST(XhtmlStyles, RulesKeptAsTextPrintAsTheDocumentMadeOfThem) {
         }
     }
     const std::string printed = expectSame("at the end");
-    EXPECT_NE(printed.find(",.dw_1_detail_39{"), std::string::npos);
+    EXPECT_NE(printed.find(",.htmllx_detail_39{"), std::string::npos);
     // 40 bands and a vertical line, 7 + 3 classes of one look, 2 of another,
     // a look's own class.
     EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[@key]/selector)"), "54");
     EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[@key]/selector[.=\".c3\"])"), "1");
     EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[@key]/selector[.=\".c\u00E9\"])"), "1");
-    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[1]/selector[.=\".dw_1_vr1_0\"]/preceding-sibling::selector)"),
+    EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[1]/selector[.=\".htmllx_vr1_0\"]/preceding-sibling::selector)"),
               "21");
-    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[1]/selector[last()])"), ".dw_1_detail_39");
+    EXPECT_EQ(x.QueryStyles("string(/Stylesheet/rule[1]/selector[last()])"), ".htmllx_detail_39");
     EXPECT_EQ(x.QueryStyles("count(/Stylesheet/rule[selector=\".c91\"])"), "2");  // its look's and its place
 }
 

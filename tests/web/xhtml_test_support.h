@@ -37,13 +37,13 @@ inline std::string QueryPage(const std::string& text, const std::string& express
     return Query("<page>" + text + "</page>", expression);
 }
 
-// A writer named dw_1 with its documents made.
+// A writer named htmllx with its documents made.
 struct Writer {
     explicit Writer(int32_t omit = 0, int32_t grid = 0, LXXHTMLTemplateParser* parser = nullptr) {
         XhtmlWriterArgs a;
         a.document = &engine;
-        a.objectName = u"dw_1";
-        a.shortName = u"dw_1";
+        a.objectName = u"htmllx";
+        a.shortName = u"htmllx";
         a.omitItemScript = omit;
         a.gridStyle = grid;
         a.parser = parser;

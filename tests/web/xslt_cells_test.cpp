@@ -20,17 +20,17 @@ namespace {
 
 // A page of detail band rows, one row each, built from each row's cells.
 std::string DetailPage(const std::vector<std::string>& rows) {
-    std::string page = "<div id=\"dw_1\">";
+    std::string page = "<div id=\"htmllx\">";
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string n = std::to_string(i);
-        page += "<div class=\"dw_1_detail_" + n + "\" id=\"dw_1_detail_" + n + "\" __qvband=\"detail\" row=\"" + n +
+        page += "<div class=\"htmllx_detail_" + n + "\" id=\"htmllx_detail_" + n + "\" __qvband=\"detail\" row=\"" + n +
                 "\">" + rows[i] + "</div>";
     }
     return page + "</div>";
 }
 
 std::string HeaderPage(const std::string& cells) {
-    return "<div id=\"dw_1\"><div class=\"dw_1_header\" id=\"dw_1_header\" row=\"0\">" + cells + "</div></div>";
+    return "<div id=\"htmllx\"><div class=\"htmllx_header\" id=\"htmllx_header\" row=\"0\">" + cells + "</div></div>";
 }
 
 std::string CheckBox(int row, const std::string& value, bool checked, int tabIndex) {
@@ -67,8 +67,8 @@ TEST(XsltCells, CheckBoxRowsKeepValueCheckedStateAndTabIndex) {
     }
     EXPECT_EQ(run.S("string(" + input + "/xsl:if/@test)"), "text()='Y'");
     EXPECT_EQ(run.S("string(" + input + "/xsl:if/xsl:attribute/@name)"), "checked");
-    EXPECT_EQ(run.D("count(/dw_1/detail/paid)"), "3");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/paid)"), "N");
+    EXPECT_EQ(run.D("count(/htmllx/detail/paid)"), "3");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/paid)"), "N");
 
     Transformed out(run.gen);
     const char* values[] = {"Y", "N", "Y"};
@@ -147,10 +147,10 @@ TEST(XsltCells, RadioGroupRowsCheckTheirValue) {
     EXPECT_EQ(run.S("string(" + t + "/span/input[2]/xsl:attribute[@name=\"tabindex\"]/xsl:call-template/@name)"),
               "st_tabindex");
     EXPECT_EQ(run.S("string(" + t + "/span/input[2]//xsl:with-param[@name=\"tabrow\"]/@select)"), "$pagerow");
-    EXPECT_EQ(run.D("count(/dw_1/detail/st)"), "3");
-    EXPECT_EQ(run.D("string(/dw_1/detail[1]/st)"), "B");
-    EXPECT_EQ(run.D("count(/dw_1/detail[2]/st/node())"), "0");
-    EXPECT_EQ(run.D("string(/dw_1/detail[3]/st)"), "C");
+    EXPECT_EQ(run.D("count(/htmllx/detail/st)"), "3");
+    EXPECT_EQ(run.D("string(/htmllx/detail[1]/st)"), "B");
+    EXPECT_EQ(run.D("count(/htmllx/detail[2]/st/node())"), "0");
+    EXPECT_EQ(run.D("string(/htmllx/detail[3]/st)"), "C");
 
     Transformed out(run.gen);
     const char* checkedValue[] = {"B", "", "C"};
@@ -200,7 +200,7 @@ TEST(XsltCells, EditFieldsAcrossRows) {
     EXPECT_EQ(run.S("string(" + t + "/input/@class)"), "edit");  // not the key: kept
     EXPECT_EQ(run.S("count(" + t + "/input/@value)"), "0");
     EXPECT_EQ(run.S("count(" + t + "/input/xsl:attribute[@name=\"tabindex\"]/xsl:if)"), "3");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/amt)"), "{x}");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/amt)"), "{x}");
     Transformed out(run.gen);
     EXPECT_EQ(out.X("string(//input[@name=\"amt_1\"]/@value)"), "{x}");
     EXPECT_EQ(out.X("string(//input[@name=\"amt_2\"]/@value)"), "a<b");
@@ -252,12 +252,12 @@ TEST(XsltCells, DropDownListRowsSelectTheirValue) {
     EXPECT_EQ(run.S("string(" + t + "/select/xsl:call-template/xsl:with-param[1]/@select)"), "text()");
     EXPECT_EQ(run.S("string(" + t + "/select/xsl:call-template/xsl:with-param[2]/@select)"), "@notinoption");
     EXPECT_EQ(run.S("count(" + t + "/select/xsl:attribute[@name=\"tabindex\"]/xsl:if)"), "3");
-    EXPECT_EQ(run.D("string(/dw_1/detail[1]/dept)"), "B");
-    EXPECT_EQ(run.D("count(/dw_1/detail[1]/dept/@notinoption)"), "0");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/dept)"), "X'1");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/dept/@notinoption)"), "true");
-    EXPECT_EQ(run.D("count(/dw_1/detail[3]/dept/node())"), "0");
-    EXPECT_EQ(run.D("name(/dw_1/detail[3]/*[2])"), "after");  // a sibling, not a child
+    EXPECT_EQ(run.D("string(/htmllx/detail[1]/dept)"), "B");
+    EXPECT_EQ(run.D("count(/htmllx/detail[1]/dept/@notinoption)"), "0");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/dept)"), "X'1");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/dept/@notinoption)"), "true");
+    EXPECT_EQ(run.D("count(/htmllx/detail[3]/dept/node())"), "0");
+    EXPECT_EQ(run.D("name(/htmllx/detail[3]/*[2])"), "after");  // a sibling, not a child
 
     Transformed out(run.gen);
     const char* shown[] = {"B", "X'1", ""};
@@ -313,10 +313,10 @@ TEST(XsltCells, LinkCellCarriesTheValueInItsHref) {
     EXPECT_EQ(run.S("string(" + a + "/xsl:attribute/xsl:value-of/@select)"), "text()");
     EXPECT_EQ(run.S("string(" + a + "/xsl:attribute/text()[2])"), "&mode=v");
     EXPECT_EQ(run.S("string(" + a + "/xsl:value-of/@select)"), "text()");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/idlink)"), "7");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/idlink)"), "7");
     Transformed out(run.gen);
-    EXPECT_EQ(out.X("string(//div[@id=\"dw_1_detail_1\"]//a/@href)"), "show.html?id=7&mode=v");
-    EXPECT_EQ(out.X("string(//div[@id=\"dw_1_detail_1\"]//a)"), "7");
+    EXPECT_EQ(out.X("string(//div[@id=\"htmllx_detail_1\"]//a/@href)"), "show.html?id=7&mode=v");
+    EXPECT_EQ(out.X("string(//div[@id=\"htmllx_detail_1\"]//a)"), "7");
 
     // Text not found after an "=": the href stays as written, braces too.
     PageRun kept(HeaderPage(link(0, "Home", "index.html?q={home}")), Settings());
@@ -335,7 +335,7 @@ TEST(XsltCells, TextCellOfTheLabelStyleKeepsItsWholeKey) {
     ASSERT_EQ(run.result, xsOk);
     EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"name_0\"]/xsl:param)"), "0");
     EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"name_1\"]/span/@id)"), "name_1");
-    EXPECT_EQ(run.D("string(/dw_1/detail/name_1)"), "Bo");
+    EXPECT_EQ(run.D("string(/htmllx/detail/name_1)"), "Bo");
     Transformed out(run.gen);
     EXPECT_EQ(out.X("string(//span[@id=\"name_1\"])"), "Bo");
 }
@@ -373,14 +373,14 @@ TEST(XsltCells, DetailRowsSpooledAsTextAreTheRowsOfTheDocument) {
         row(4, "", "", true, nullptr, "<b><!-- note --></b>"),
         row(5, "  spaces  ", " ", false, "B", "plain"),
     };
-    std::string page = "<div id=\"dw_1\">";
+    std::string page = "<div id=\"htmllx\">";
     for (size_t i = 0; i < rows.size(); ++i) {
         const std::string n = std::to_string(i);
         // The fifth row's number is beyond ASCII.
-        page += "<div class=\"dw_1_detail_" + n + "\" id=\"dw_1_detail_" + n + "\" __qvband=\"detail\" row=\"" + n +
+        page += "<div class=\"htmllx_detail_" + n + "\" id=\"htmllx_detail_" + n + "\" __qvband=\"detail\" row=\"" + n +
                 (i == 4 ? "\xC3\xA9" : "") + "\">" + rows[i] + "</div>";
     }
-    page += "<div class=\"dw_1_footer\" id=\"dw_1_footer\" row=\"5\"><span class=\"t_end\">end</span></div></div>";
+    page += "<div class=\"htmllx_footer\" id=\"htmllx_footer\" row=\"5\"><span class=\"t_end\">end</span></div></div>";
     std::string data[2];
     for (bool asText : {true, false}) {
         LXXML doc;
@@ -395,9 +395,9 @@ TEST(XsltCells, DetailRowsSpooledAsTextAreTheRowsOfTheDocument) {
               std::string::npos)
         << data[false];
     EXPECT_NE(data[false].find("<dept notinoption=\"true\">x &amp; &lt;y&gt; \"q\"</dept>"), std::string::npos);
-    EXPECT_EQ(Query(data[true], "count(/dw_1/detail)"), "6");
-    EXPECT_EQ(Query(data[true], "string(/dw_1/detail[3]/name)"), "tab\tand\r\nlines");
-    EXPECT_EQ(Query(data[true], "string(/dw_1/detail[5]/amt)"), "");
+    EXPECT_EQ(Query(data[true], "count(/htmllx/detail)"), "6");
+    EXPECT_EQ(Query(data[true], "string(/htmllx/detail[3]/name)"), "tab\tand\r\nlines");
+    EXPECT_EQ(Query(data[true], "string(/htmllx/detail[5]/amt)"), "");
 }
 
 namespace {
@@ -471,10 +471,10 @@ TEST(XsltCells, RecordedRowsAreTheRowsOfTheirElements) {
             // rows before had "name".
             row(6 * c.across, "last", "", "name_" + at(6)),
         };
-        std::string page = "<div id=\"dw_1\">";
+        std::string page = "<div id=\"htmllx\">";
         for (size_t i = 0; i < rows.size(); ++i) {
             const std::string n = at(int(i));
-            page += "<div class=\"dw_1_detail_" + n + "\" id=\"dw_1_detail_" + n + "\" __qvband=\"detail\" row=\"" +
+            page += "<div class=\"htmllx_detail_" + n + "\" id=\"htmllx_detail_" + n + "\" __qvband=\"detail\" row=\"" +
                     n + (i == 5 ? "\xC3\xA9" : "") + "\">" + rows[i] + "</div>";
         }
         page += "<span id=\"after_" + at(6) + "\">after</span></div>";

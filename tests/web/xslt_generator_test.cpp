@@ -27,15 +27,15 @@ using namespace xslt_test;
 
 // Header, three detail rows and a footer, one row per detail.
 const char* kThreeRowPage =
-    "<div id=\"dw_1\" class=\"dw_1_page\">"
-    "<div class=\"dw_1_header\" id=\"dw_1_header\" row=\"0\"><span class=\"t_title\">Employees</span></div>"
-    "<div class=\"dw_1_detail_0\" id=\"dw_1_detail_0\" __qvband=\"detail\" row=\"0\">"
+    "<div id=\"htmllx\" class=\"htmllx_page\">"
+    "<div class=\"htmllx_header\" id=\"htmllx_header\" row=\"0\"><span class=\"t_title\">Employees</span></div>"
+    "<div class=\"htmllx_detail_0\" id=\"htmllx_detail_0\" __qvband=\"detail\" row=\"0\">"
     "<span id=\"name_0\">Ann</span><span id=\"salary_0\">10.50</span></div>"
-    "<div class=\"dw_1_detail_1\" id=\"dw_1_detail_1\" __qvband=\"detail\" row=\"1\">"
+    "<div class=\"htmllx_detail_1\" id=\"htmllx_detail_1\" __qvband=\"detail\" row=\"1\">"
     "<span id=\"name_1\">Bo &amp; Co</span><span id=\"salary_1\">20.00</span></div>"
-    "<div class=\"dw_1_detail_2\" id=\"dw_1_detail_2\" __qvband=\"detail\" row=\"2\">"
+    "<div class=\"htmllx_detail_2\" id=\"htmllx_detail_2\" __qvband=\"detail\" row=\"2\">"
     "<span id=\"name_2\">Cy</span><span id=\"salary_2\">30.25</span></div>"
-    "<div class=\"dw_1_footer\" id=\"dw_1_footer\" row=\"2\"><span class=\"c_page\">Page 1</span></div>"
+    "<div class=\"htmllx_footer\" id=\"htmllx_footer\" row=\"2\"><span class=\"c_page\">Page 1</span></div>"
     "</div>";
 
 struct RecordingDiagnostics final : shDiagnosticService {
@@ -63,7 +63,7 @@ TEST(XsltGenerator, SkeletonsNameTheDialectAndTheStyleSheet) {
         EXPECT_EQ(Query(data, "name(/node()[1])"), "xml-stylesheet");
         EXPECT_EQ(Query(data, "string(/processing-instruction())"),
                   "type=\"text/xsl\" href=\"x.xsl?a=1&amp;b=&quot;2&quot;\"");
-        EXPECT_EQ(Query(data, "name(/node()[2])"), "dw_1");
+        EXPECT_EQ(Query(data, "name(/node()[2])"), "htmllx");
     }
 }
 
@@ -71,7 +71,7 @@ TEST(XsltGenerator, SavesUtf8FilesAndText) {
     LXXSLTGenerator gen(Settings());
     std::u16string text;
     ASSERT_EQ(gen.SaveDataToText(&text), xmlOk);
-    EXPECT_EQ(text16::ToUtf8(text), "<?xml-stylesheet type=\"text/xsl\" href=\"pages/dw_1.xsl\"?>\n<dw_1/>\n");
+    EXPECT_EQ(text16::ToUtf8(text), "<?xml-stylesheet type=\"text/xsl\" href=\"pages/htmllx.xsl\"?>\n<htmllx/>\n");
     xml_test::TempFile file("d.xml");
     ASSERT_EQ(gen.SaveData(text16::FromUtf8(file.path)), xmlOk);
     EXPECT_EQ(xml_test::ReadFile(file.path).rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
@@ -104,7 +104,7 @@ TEST(XsltGenerator, FailureInACellIsReportedByTheCellAndEachLevelAboveIt) {
     RecordingDiagnostics diagnostics;
     // A cell key that cannot name a data element.
     const std::string page =
-        "<div id=\"dw_1\"><div class=\"dw_1_header\" id=\"dw_1_header\">"
+        "<div id=\"htmllx\"><div class=\"htmllx_header\" id=\"htmllx_header\">"
         "<span id=\"bad key\">x</span><span id=\"t_next\">never walked</span></div></div>";
     PageRun run(page, Settings());
     EXPECT_LT(run.result, 0);
@@ -117,9 +117,9 @@ TEST(XsltGenerator, PageOfHeaderThreeDetailsAndFooter) {
     ASSERT_EQ(run.result, xsOk);
     // Top level: root, header, its cell, detail, its two cells, footer, its cell.
     EXPECT_EQ(run.S("count(/*/*)"), "8");
-    EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"dw_1\"])"), "1");
-    EXPECT_EQ(run.S("string(/*/xsl:template[1]/@match)"), "dw_1");
-    EXPECT_EQ(run.S("string(/*/xsl:template[1]/div/@id)"), "dw_1");
+    EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"htmllx\"])"), "1");
+    EXPECT_EQ(run.S("string(/*/xsl:template[1]/@match)"), "htmllx");
+    EXPECT_EQ(run.S("string(/*/xsl:template[1]/div/@id)"), "htmllx");
     EXPECT_EQ(run.S("string(/*/xsl:template[1]/div/xsl:apply-templates[1]/@select)"), "*[not(self::detail)]");
     EXPECT_EQ(run.S("string(/*/xsl:template[1]/div/xsl:apply-templates[2]/@select)"), "detail");
     EXPECT_EQ(run.S("string(/*/xsl:template[1]/div/xsl:apply-templates[2]/xsl:sort/@select)"), "@row");
@@ -129,8 +129,8 @@ TEST(XsltGenerator, PageOfHeaderThreeDetailsAndFooter) {
     EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"detail\"])"), "1");
     EXPECT_EQ(run.S("local-name(/*/xsl:template[@match=\"detail\"]/*[1])"), "variable");
     EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"detail\"]/xsl:variable/@select)"), "position()-1");
-    EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"detail\"]/div/@class)"), "dw_1_detail_{$pagerow}");
-    EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"detail\"]/div/@id)"), "dw_1_detail_{@row}");
+    EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"detail\"]/div/@class)"), "htmllx_detail_{$pagerow}");
+    EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"detail\"]/div/@id)"), "htmllx_detail_{@row}");
     EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"detail\"]/div/@__qvband)"), "0");
     EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"detail\"]/div/xsl:apply-templates/xsl:with-param/@select)"),
               "$pagerow");
@@ -142,20 +142,20 @@ TEST(XsltGenerator, PageOfHeaderThreeDetailsAndFooter) {
     EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"name\"]/span/xsl:value-of/@select)"), "text()");
     EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"t_title\"]/xsl:param)"), "0");
     // Data: header, three details with their rows, footer.
-    EXPECT_EQ(run.D("count(/dw_1/*)"), "5");
-    EXPECT_EQ(run.D("name(/dw_1/*[1])"), "band_header");
-    EXPECT_EQ(run.D("string(/dw_1/band_header/t_title)"), "Employees");
-    EXPECT_EQ(run.D("count(/dw_1/detail)"), "3");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/@row)"), "1");
-    EXPECT_EQ(run.D("string(/dw_1/detail[2]/name)"), "Bo & Co");
-    EXPECT_EQ(run.D("string(/dw_1/detail[3]/salary)"), "30.25");
-    EXPECT_EQ(run.D("name(/dw_1/*[5])"), "band_footer");
+    EXPECT_EQ(run.D("count(/htmllx/*)"), "5");
+    EXPECT_EQ(run.D("name(/htmllx/*[1])"), "band_header");
+    EXPECT_EQ(run.D("string(/htmllx/band_header/t_title)"), "Employees");
+    EXPECT_EQ(run.D("count(/htmllx/detail)"), "3");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/@row)"), "1");
+    EXPECT_EQ(run.D("string(/htmllx/detail[2]/name)"), "Bo & Co");
+    EXPECT_EQ(run.D("string(/htmllx/detail[3]/salary)"), "30.25");
+    EXPECT_EQ(run.D("name(/htmllx/*[5])"), "band_footer");
     // Applied, the page comes back with its values in the rows.
     const std::string page = Transform(run.gen);
     EXPECT_EQ(Query(page, "string(//span[@id=\"name_1\"])"), "Bo & Co");
-    EXPECT_EQ(Query(page, "string(//div[@id=\"dw_1_detail_2\"]/span[@id=\"salary_2\"])"), "30.25");
-    EXPECT_EQ(Query(page, "string(//div[@class=\"dw_1_header\"]/span)"), "Employees");
-    EXPECT_EQ(Query(page, "count(//div[@class=\"dw_1_detail_1\"])"), "1");
+    EXPECT_EQ(Query(page, "string(//div[@id=\"htmllx_detail_2\"]/span[@id=\"salary_2\"])"), "30.25");
+    EXPECT_EQ(Query(page, "string(//div[@class=\"htmllx_header\"]/span)"), "Employees");
+    EXPECT_EQ(Query(page, "count(//div[@class=\"htmllx_detail_1\"])"), "1");
 }
 
 TEST(XsltGenerator, ApplyTemplatesSelectsOfTheClientPaging) {
@@ -181,7 +181,7 @@ TEST(XsltGenerator, ApplyTemplatesSelectsOfTheClientPaging) {
             // Rows 0-2 lie before the page: only header and footer show.
             const std::string page = Transform(run.gen);
             EXPECT_EQ(Query(page, "count(//span[@id=\"name_0\"])"), "0");
-            EXPECT_EQ(Query(page, "count(//div[@class=\"dw_1_footer\"])"), "1");
+            EXPECT_EQ(Query(page, "count(//div[@class=\"htmllx_footer\"])"), "1");
         } else if (c.rows == 7) {
             const std::string page = Transform(run.gen);
             EXPECT_EQ(Query(page, "count(//span[starts-with(@id,\"name_\")])"), "3");
@@ -203,8 +203,8 @@ TEST(XsltGenerator, RowOffsetsAndBracesOfStaticElements) {
     // apply-templates will go (copied), the one after the first cell is
     // copied deep into the band's template.
     const std::string page =
-        "<div id=\"dw_1\">"
-        "<div class=\"dw_1_header\" id=\"dw_1_header\" row=\"7\">"
+        "<div id=\"htmllx\">"
+        "<div class=\"htmllx_header\" id=\"htmllx_header\" row=\"7\">"
         "<div class=\"r_1\" title=\"a{@row+2}b\" onclick=\"{return false;}\"/>"
         "<span class=\"t_x\">x</span>"
         "<div class=\"r_2\" title=\"{@row+3}\" onfocus=\"{a{b}c}\"/>"
@@ -229,8 +229,8 @@ TEST(XsltGenerator, StaticElementOfADetailRowIsKeptForTheFirstBandOnly) {
     } cases[] = {{"4", false}, {"1", true}};
     for (const Case& c : cases) {
         const std::string page =
-            std::string("<div id=\"dw_1\">"
-                        "<div class=\"dw_1_detail_0\" id=\"dw_1_detail_0\" __qvband=\"detail\" row=\"0\">"
+            std::string("<div id=\"htmllx\">"
+                        "<div class=\"htmllx_detail_0\" id=\"htmllx_detail_0\" __qvband=\"detail\" row=\"0\">"
                         "<span id=\"v_0\">a</span><span id=\"v_1\">b</span>"
                         "<img class=\"pic_") +
             c.suffix + "\" src=\"p.png\"/></div></div>";
@@ -249,14 +249,14 @@ TEST(XsltGenerator, StaticElementOfADetailRowIsKeptForTheFirstBandOnly) {
 
 TEST(XsltGenerator, ContainersWithoutNumericSuffixOrIdAndImagesAsBandRows) {
     const std::string page =
-        "<div id=\"dw_1\">"
-        "<div class=\"dw_1_3\"><img src=\"a.png\"/><span class=\"t_z\">z</span></div>"
+        "<div id=\"htmllx\">"
+        "<div class=\"htmllx_3\"><img src=\"a.png\"/><span class=\"t_z\">z</span></div>"
         "<div class=\"plain\"><img src=\"b.png\"/></div>"
         "</div>";
     PageRun run(page, Settings());
     ASSERT_EQ(run.result, xsOk);
     EXPECT_EQ(run.S("count(/*/xsl:template[@match=\"band_3\"])"), "1");
-    EXPECT_EQ(run.D("count(/dw_1/band_3/t_z)"), "1");
+    EXPECT_EQ(run.D("count(/htmllx/band_3/t_z)"), "1");
     // Never applied: named only because XSLT wants a match or a name.
     EXPECT_EQ(run.S("count(/*/xsl:template[not(@match)])"), "1");
     Transform(run.gen);
@@ -264,13 +264,13 @@ TEST(XsltGenerator, ContainersWithoutNumericSuffixOrIdAndImagesAsBandRows) {
 
 TEST(XsltGenerator, MarkupCellCopiesItsNodes) {
     const std::string page =
-        "<div id=\"dw_1\"><div class=\"dw_1_header\" id=\"dw_1_header\">"
+        "<div id=\"htmllx\"><div class=\"htmllx_header\" id=\"htmllx_header\">"
         "<div id=\"note\" valueishtml=\"1\"><b>bold</b> text</div></div></div>";
     PageRun run(page, Settings());
     ASSERT_EQ(run.result, xsOk);
     EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"note\"]/div/xsl:copy-of/@select)"), "node()");
     EXPECT_EQ(run.S("count(//div[@valueishtml])"), "0");
-    EXPECT_EQ(run.D("string(/dw_1/band_header/note/b)"), "bold");
+    EXPECT_EQ(run.D("string(/htmllx/band_header/note/b)"), "bold");
     const std::string out = Transform(run.gen);
     EXPECT_EQ(Query(out, "string(//div[@id=\"note\"]/b)"), "bold");
 }
@@ -279,34 +279,34 @@ TEST(XsltGenerator, LastPageIsPaddedToThePageSize) {
     // Page 2 of pages of 4 rows holds rows 4 and 5 of 6: two empty details
     // follow so that the page keeps its height.
     const std::string page =
-        "<div id=\"dw_1\">"
-        "<div class=\"dw_1_detail_0\" id=\"dw_1_detail_0\" __qvband=\"detail\" row=\"4\"><span id=\"v_0\">e</span></div>"
-        "<div class=\"dw_1_detail_1\" id=\"dw_1_detail_1\" __qvband=\"detail\" row=\"5\"><span id=\"v_1\">f</span></div>"
-        "<div class=\"dw_1_footer\" id=\"dw_1_footer\" row=\"5\"><span class=\"t_f\">end</span></div>"
+        "<div id=\"htmllx\">"
+        "<div class=\"htmllx_detail_0\" id=\"htmllx_detail_0\" __qvband=\"detail\" row=\"4\"><span id=\"v_0\">e</span></div>"
+        "<div class=\"htmllx_detail_1\" id=\"htmllx_detail_1\" __qvband=\"detail\" row=\"5\"><span id=\"v_1\">f</span></div>"
+        "<div class=\"htmllx_footer\" id=\"htmllx_footer\" row=\"5\"><span class=\"t_f\">end</span></div>"
         "</div>";
     XsltGeneratorSettings s = Settings(xsPagingPostBack, 1, 6);
     s.pageSize = 4;
     PageRun run(page, s);
     ASSERT_EQ(run.result, xsOk);
-    EXPECT_EQ(run.D("count(/dw_1/detail)"), "4");
-    EXPECT_EQ(run.D("count(/dw_1/detail[@row=\"5\"][not(node())])"), "2");
+    EXPECT_EQ(run.D("count(/htmllx/detail)"), "4");
+    EXPECT_EQ(run.D("count(/htmllx/detail[@row=\"5\"][not(node())])"), "2");
     s.summaryHasObjects = true;  // the summary comes after: no padding
     PageRun kept(page, s);
-    EXPECT_EQ(kept.D("count(/dw_1/detail)"), "2");
+    EXPECT_EQ(kept.D("count(/htmllx/detail)"), "2");
 }
 
 TEST(XsltGenerator, CallbackPagingDropsTheSummaryBeforeTheLastPage) {
     const std::string page =
-        "<div id=\"dw_1\">"
-        "<div class=\"dw_1_detail_0\" id=\"dw_1_detail_0\" __qvband=\"detail\" row=\"0\"><span id=\"v_0\">e</span></div>"
-        "<div class=\"dw_1_summary\" id=\"dw_1_summary\" row=\"0\"><span class=\"t_s\">sum</span></div>"
+        "<div id=\"htmllx\">"
+        "<div class=\"htmllx_detail_0\" id=\"htmllx_detail_0\" __qvband=\"detail\" row=\"0\"><span id=\"v_0\">e</span></div>"
+        "<div class=\"htmllx_summary\" id=\"htmllx_summary\" row=\"0\"><span class=\"t_s\">sum</span></div>"
         "</div>";
     for (int32_t rows : {1, 5}) {
         XsltGeneratorSettings s = Settings(xsPagingCallback, 1, rows);
         s.summaryHasObjects = true;
         PageRun run(page, s);
         ASSERT_EQ(run.result, xsOk);
-        EXPECT_EQ(run.D("count(/dw_1/band_summary)"), rows == 1 ? "1" : "0");
+        EXPECT_EQ(run.D("count(/htmllx/band_summary)"), rows == 1 ? "1" : "0");
     }
 }
 
@@ -314,8 +314,8 @@ TEST(XsltGenerator, PlaceholderRowIsSeparated) {
     // Two rows per detail; the last detail holds the placeholder row's
     // cells (suffix 2) after the real row's (suffix 1), text cells last.
     const std::string page =
-        "<div id=\"dw_1\">"
-        "<div class=\"dw_1_detail_0\" id=\"dw_1_detail_0\" __qvband=\"detail\" row=\"0\">"
+        "<div id=\"htmllx\">"
+        "<div class=\"htmllx_detail_0\" id=\"htmllx_detail_0\" __qvband=\"detail\" row=\"0\">"
         "<span id=\"a_0\">1</span><span id=\"a_1\">2</span></div>"
         "</div>";
     PageRun run(page, Settings(xsPagingXmlClient, 2, 3));
@@ -333,13 +333,13 @@ TEST(XsltGenerator, PlaceholderRowIsSeparated) {
     }
     ASSERT_EQ(run.gen.SeparatePlaceholderRow(), xsOk);
     const std::string d = run.Data();
-    EXPECT_EQ(Query(d, "string(/dw_1/detail[last()]/@row)"), "-1");
-    EXPECT_EQ(Query(d, "count(/dw_1/detail[last()]/*)"), "2");
-    EXPECT_EQ(Query(d, "name(/dw_1/detail[last()]/*[1])"), "x1");
-    EXPECT_EQ(Query(d, "string(/dw_1/detail[last()]/*[1])"), "x2");
-    EXPECT_EQ(Query(d, "string(/dw_1/detail[last()]/y1)"), "y2");
-    EXPECT_EQ(Query(d, "count(/dw_1/detail[last()-1]/*)"), "3");
-    EXPECT_EQ(Query(d, "name(/dw_1/detail[last()-1]/*[3])"), "t2");
+    EXPECT_EQ(Query(d, "string(/htmllx/detail[last()]/@row)"), "-1");
+    EXPECT_EQ(Query(d, "count(/htmllx/detail[last()]/*)"), "2");
+    EXPECT_EQ(Query(d, "name(/htmllx/detail[last()]/*[1])"), "x1");
+    EXPECT_EQ(Query(d, "string(/htmllx/detail[last()]/*[1])"), "x2");
+    EXPECT_EQ(Query(d, "string(/htmllx/detail[last()]/y1)"), "y2");
+    EXPECT_EQ(Query(d, "count(/htmllx/detail[last()-1]/*)"), "3");
+    EXPECT_EQ(Query(d, "name(/htmllx/detail[last()-1]/*[3])"), "t2");
 }
 
 TEST(XsltGenerator, NameSplitsAndTemplateLookup) {
@@ -373,12 +373,12 @@ TEST(XsltGenerator, TextAfterTheFirstCellStaysInItsBandRow) {
     // XSLT refuses text at the top level of a style sheet: the text goes
     // into the band row's copy.
     const std::string page =
-        "<div id=\"dw_1\"><div class=\"dw_1_header\" id=\"dw_1_header\">"
+        "<div id=\"htmllx\"><div class=\"htmllx_header\" id=\"htmllx_header\">"
         "<span class=\"t_a\">a</span>tail</div></div>";
     PageRun run(page, Settings());
     ASSERT_EQ(run.result, xsOk);
     EXPECT_EQ(run.S("count(/*/text())"), "0");
     EXPECT_EQ(run.S("string(/*/xsl:template[@match=\"band_header\"]/div/text())"), "tail");
     const std::string out = Transform(run.gen);
-    EXPECT_EQ(Query(out, "string(//div[@id=\"dw_1_header\"])"), "atail");
+    EXPECT_EQ(Query(out, "string(//div[@id=\"htmllx_header\"])"), "atail");
 }

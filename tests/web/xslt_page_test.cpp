@@ -46,25 +46,25 @@ struct ReportPage {
         XhtmlWriterArgs a;
         a.instance = instance;
         a.document = &engine;
-        a.objectName = u"dw_1";
-        a.shortName = u"dw_1";
+        a.objectName = u"htmllx";
+        a.shortName = u"htmllx";
         writer = std::make_unique<LXXHTML10>(a);
         EXPECT_EQ(writer->CreatePageDocument(false, false, nullptr), xhOk);
         EXPECT_EQ(writer->CreateStyleDocument(), xhOk);
         CellStyle style;
         style.Reset();
-        Band(0, u"header", u"dw_1_header", u"row=\"0\"", &style);
+        Band(0, u"header", u"htmllx_header", u"row=\"0\"", &style);
         Cell(u"t_title", u"Staff", &style);
         EXPECT_EQ(writer->BandEnd(), xhOk);
         rows = 3;
         for (int32_t row = 0; row < rows; ++row) {
             const std::u16string n = text16::FromUtf8(std::to_string(row));
-            Band(row, u"detail", u"dw_1_detail_" + n, u"row=\"" + n + u"\"", &style);
+            Band(row, u"detail", u"htmllx_detail_" + n, u"row=\"" + n + u"\"", &style);
             Cell(u"id_" + n, Item(instance, row + 1, 1), &style);
             Cell(u"name_" + n, Item(instance, row + 1, 2), &style);
             EXPECT_EQ(writer->BandEnd(), xhOk);
         }
-        Band(0, u"footer", u"dw_1_footer", u"row=\"2\"", &style);
+        Band(0, u"footer", u"htmllx_footer", u"row=\"2\"", &style);
         Cell(u"t_end", u"End", &style);
         EXPECT_EQ(writer->BandEnd(), xhOk);
     }
@@ -114,21 +114,21 @@ TEST(XsltPage, ReportRowsComeBackFromXsltproc) {
         XsltGeneratorSettings s;
         s.pagingMethod = paging;
         s.rowCount = 3;
-        s.dataRoot = u"dw_1";
-        s.controlName = u"dw_1";
+        s.dataRoot = u"htmllx";
+        s.controlName = u"htmllx";
         s.stylesheetUrl = u"page.xsl";
         ASSERT_EQ(RunXsltStep(s, page.Root(), files, nullptr), xsOk);
         const std::string data = folder.folder + "/page.xml", out = folder.folder + "/page.xhtml";
-        EXPECT_EQ(xml_test::XPath(data, "string(/dw_1/detail[2]/name)"), "Bo & <Co>");
-        EXPECT_EQ(xml_test::XPath(data, "count(/dw_1/detail)"), "3");
+        EXPECT_EQ(xml_test::XPath(data, "string(/htmllx/detail[2]/name)"), "Bo & <Co>");
+        EXPECT_EQ(xml_test::XPath(data, "count(/htmllx/detail)"), "3");
         // xsltproc follows the data's own xml-stylesheet instruction.
         const std::string command = "xsltproc --nonet -o '" + out + "' '" + data + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
         ASSERT_TRUE(xml_test::WellFormed(out)) << xml_test::ReadFile(out);
         EXPECT_EQ(xml_test::XPath(out, "string(//span[@id=\"name_1\"])"), "Bo & <Co>");
-        EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"dw_1_detail_2\"]/span[@id=\"id_2\"])"), "3");
-        EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"dw_1_header\"]/span)"), "Staff");
-        EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"dw_1_footer\"]/span)"), "End");
+        EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"htmllx_detail_2\"]/span[@id=\"id_2\"])"), "3");
+        EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"htmllx_header\"]/span)"), "Staff");
+        EXPECT_EQ(xml_test::XPath(out, "string(//div[@id=\"htmllx_footer\"]/span)"), "End");
         EXPECT_EQ(xml_test::XPath(out, "count(/div//span)"), "8");
     }
 }
@@ -141,7 +141,7 @@ TEST(XsltPage, InlineDataIsText) {
     files.inlineData = true;
     XsltGeneratorSettings s;
     s.rowCount = 3;
-    s.dataRoot = u"dw_1";
+    s.dataRoot = u"htmllx";
     std::u16string text;
     ASSERT_EQ(RunXsltStep(s, page.Root(), files, &text), xsOk);
     EXPECT_NE(text.find(u"<name>Bo &amp; &lt;Co&gt;</name>"), std::u16string::npos) << text16::ToUtf8(text);

@@ -71,9 +71,9 @@ inline XsltGeneratorSettings Settings(int32_t paging = xsPagingPostBack, int32_t
     s.pagingMethod = paging;
     s.rowsPerDetail = rowsPerDetail;
     s.rowCount = rows;
-    s.dataRoot = u"dw_1";
-    s.controlName = u"dw_1";
-    s.stylesheetUrl = u"pages/dw_1.xsl";
+    s.dataRoot = u"htmllx";
+    s.controlName = u"htmllx";
+    s.stylesheetUrl = u"pages/htmllx.xsl";
     return s;
 }
 
