@@ -72,10 +72,10 @@ TEST(XhtmlStyles, CellsOfOneLookShareOneRule) {
     y.w->SpanEnd();
     y.w->SpanBegin(nullptr, &f, nullptr, nullptr);
     y.w->SpanEnd();
-    EXPECT_EQ(text16::ToUtf8(f.className), "dw-11A");
+    EXPECT_EQ(text16::ToUtf8(f.className), "htmllx1A");
     EXPECT_EQ(f.styleId, 0x1Au);
     EXPECT_EQ(y.QueryStyles("count(/Stylesheet/rule[@key]/selector)"), "1");
-    EXPECT_EQ(y.Page(), "<div><span class=\"dw-11A\"/><span class=\"dw-11A\"/></div>\n");
+    EXPECT_EQ(y.Page(), "<div><span class=\"htmllx1A\"/><span class=\"htmllx1A\"/></div>\n");
 
     // Looks told apart by a font that only begins the same, by a colour,
     // and a look met again after others.
