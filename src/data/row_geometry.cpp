@@ -12,6 +12,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "objects/gob.h"
+#include "styles/label_layout.h"
 
 namespace {
 
@@ -250,8 +251,9 @@ int GetLabelCellRect(LXInstance* instance, RECT* rect, int32_t row) {
     int32_t count = Count(instance);
     int32_t position = row - std::max(table != nullptr ? table->firstVisibleRow : 0, 0);
     if (row < 0 || row >= count || position < 0) return 0;
-    int32_t across = std::max<int32_t>(instance->labelColumns, 1);
-    int32_t down = std::max<int32_t>(instance->labelRows, 1);
+    const LabelGrid grid = LabelBlockGrid(instance);
+    int32_t across = grid.columns;
+    int32_t down = grid.rows;
     int32_t column = instance->labelTopDown != 0 ? position / down : position % across;
     int32_t line = instance->labelTopDown != 0 ? position % down : position / across;
     int64_t width = UnitsToPixelsX(instance, instance->labelWidth);

@@ -226,7 +226,9 @@ int32_t ExportPDFWithDistiller(LXInstance* instance, const std::u16string& fileN
         manager.SetOutputFile(path, kind);
         if (manager.PrintReport(false, nullptr, false) == 0) return true;
         if (message != nullptr) {
-            const std::string why = lvGdiDocumentError();
+            // Margins that leave no room say so, as print does.
+            const std::string why =
+                !manager.MarginsRefusal().empty() ? manager.MarginsRefusal() : lvGdiDocumentError();
             *message = text16::FromUtf8(why.empty() ? "the report could not be printed" : why);
         }
         return false;

@@ -53,6 +53,11 @@ bool RenderPreviewPages(LXInstance* instance, const std::string& dir, int zoom, 
         *why = "the print preview could not be shown";
         return false;
     }
+    // Margins a print job refuses give no pages here either.
+    if (!preview->PreviewRefusal().empty()) {
+        *why = preview->PreviewRefusal();
+        return false;
+    }
     // The window holds one sheet.
     const PreviewGeometry& g = preview->Preview();
     SetWindowPos(window, nullptr, 0, 0, g.pageWidth, g.pageHeight, SWP_NOZORDER | SWP_NOMOVE);

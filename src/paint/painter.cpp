@@ -65,6 +65,11 @@ int LXPainter::VisitReport(LXLorvantine* report) {
     PrintManager* preview = PreviewManagerOf(in_);
     if (preview != nullptr) {
         if (PagingOf(in_).newspaperColumn <= 1) preview->DrawPreviewPage(paint_->dc);
+        if (!preview->PreviewRefusal().empty()) {
+            // Margins that leave no room: the sheet says so, and holds nothing.
+            preview->DrawPreviewRefusal(paint_->dc);
+            return 1;
+        }
         preview->PlacePreviewBands();
     } else if (!PaintedByParent(in_)) {
         // A nested child drawn by its parent has its regions already, cut

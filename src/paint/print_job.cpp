@@ -22,6 +22,7 @@
 #include "paint/band_regions.h"
 #include "paint/gdi_cache.h"
 #include "paint/nested_paint.h"
+#include "paint/page_room.h"
 #include "paint/paint_record.h"
 #include "paint/painter.h"
 #include "paint/print_cancel.h"
@@ -37,6 +38,7 @@
 #include "platform/win/gdiconst.h"
 #include "platform/win/input.h"
 #include "platform/win/window.h"
+#include "styles/label_layout.h"
 
 namespace {
 
@@ -52,6 +54,7 @@ struct SavedView {
     int16_t detailScrolls;
     char16_t* currentPrinter;
     LXPagingState paging;
+    LabelFit labels;
 };
 
 // The temporary PostScript file of a document for a print queue, removed
@@ -177,6 +180,7 @@ void PrintJob::Save() {
     v.detailScrolls = in_->detailBand != nullptr ? in_->detailBand->scrollsWithRows : 0;
     v.currentPrinter = in_->currentPrinterName;
     v.paging = *paging_;
+    v.labels = CurrentLabelFit(in_);
     saved_ = true;
 }
 
@@ -203,6 +207,7 @@ void PrintJob::Restore() {
     *paging_ = v.paging;
     paging_->pages = pages;
     paging_->pageCount = count;
+    ApplyLabelFit(in_, v.labels);
     FreeGdiCache(in_, true);
     InvalidateObjectGeometry(in_);
     // The window's layout again.
@@ -253,49 +258,13 @@ int32_t PrintJob::LayoutPages() const {
     return std::max(last.pagesBefore + std::max(last.span, 1), 1);
 }
 
-namespace {
-
-// The report's units by name, for messages.
-const char16_t* UnitsName(const LXInstance* in) {
-    switch (in->units) {
-    case 1: return u"pixels";
-    case 2: return u"thousandths of an inch";
-    case 3: return u"thousandths of a centimetre";
-    default: return u"report units";
-    }
-}
-
-}  // namespace
-
 std::u16string PrintJob::NoRoomBetweenMargins() const {
-    if ((in_->creationStyle & 0x100) != 0) return std::u16string();
-    // Every page holds the header bands (each with its separating pixel)
-    // and the footer, and below the header a detail row or the summary:
-    // neither is ever cut in two.
-    int32_t frame = 0;
-    for (BandDefinition* b = in_->headerBands; b != nullptr; b = b->next) frame += BandPixelHeight(in_, b) + 1;
-    frame += BandPixelHeight(in_, in_->footerBand);
-    // Labels fill the page with as many rows as it holds, each cut to it.
-    const int32_t detail = in_->presentationStyle == lxStyleLabel ? 0 : BandPixelHeight(in_, in_->detailBand);
-    const BandDefinition* summary = in_->summaryBand;
-    const int32_t total = summary != nullptr && summary->firstGob != nullptr ? BandPixelHeight(in_, summary) : 0;
-    const int32_t body = std::max(std::max(detail, total), 1);
-    if (margins_.roomDown >= frame + body) return std::u16string();
-    // In the report's units, as its margins are given.
-    int16_t zoom = in_->zoom;
-    in_->zoom = 0;
-    const int32_t page = PixelsToUnitsY(in_, GetDeviceCaps(dc_, PHYSICALHEIGHT));
-    const int32_t room = std::max<int32_t>(PixelsToUnitsY(in_, margins_.roomDown), 0);
-    const int32_t need = PixelsToUnitsY(in_, frame + body);
-    in_->zoom = zoom;
-    auto number = [](int32_t v) { return text16::FromUtf8(std::to_string(v)); };
-    // A negative bottom margin gives the printed height below the top one.
-    std::u16string bottom = in_->printMarginBottom >= 0 ? u"bottom " + number(in_->printMarginBottom)
-                                                        : u"printed height " + number(-in_->printMarginBottom);
-    return u"the print margins (top " + number(in_->printMarginTop) + u", " + bottom + u", in " +
-           UnitsName(in_) + u") leave " + number(room) + u" of the page's height of " + number(page) +
-           u" to print on, and the header, the footer and " + (total > detail ? u"the summary" : u"one detail row") +
-           u" need " + number(need) + u" on every page";
+    PrinterPage page;
+    page.paperWidth = GetDeviceCaps(dc_, PHYSICALWIDTH);
+    page.paperHeight = GetDeviceCaps(dc_, PHYSICALHEIGHT);
+    page.printableWidth = GetDeviceCaps(dc_, HORZRES);
+    page.printableHeight = GetDeviceCaps(dc_, VERTRES);
+    return MarginsLeaveNoRoom(in_, margins_, page);
 }
 
 bool PrintJob::LayOut() {
@@ -312,6 +281,12 @@ bool PrintJob::LayOut() {
     margins_ = manager_->ComputeMargins(dc_, vert, horz);
     manager_->marginsRefusal_ = text16::ToUtf8(NoRoomBetweenMargins());
     if (!manager_->marginsRefusal_.empty()) return false;
+    if (in_->presentationStyle == lxStyleLabel) {
+        // As many labels a page as fit on it whole.
+        int32_t width = 0, height = 0;
+        LabelRoom(in_, margins_, PrinterPage{0, 0, horz, vert}, &width, &height);
+        ApplyLabelFit(in_, LabelFitForPage(in_, width, height));
+    }
     in_->pageLeftOffset = int16_t(std::min(margins_.left, 32767));
     in_->pageTopOffset = int16_t(std::min(margins_.top, 32767));
     LXRegion(in_).Layout(horz - margins_.right, vert - margins_.bottom - margins_.top);

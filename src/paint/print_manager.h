@@ -65,6 +65,7 @@ struct PreviewGeometry {
     int32_t pageHeight = 0;
     int32_t width = 0;       // the printable area at 100 %
     int32_t height = 0;
+    int32_t printableWidth = 0;   // printer pixels
     int32_t printableHeight = 0;  // printer pixels
     int32_t paperWidth = 0;  // the paper at 100 %
     int32_t paperHeight = 0;
@@ -201,6 +202,13 @@ public:
     // rulers and the margin markers, scrolled by the report's scroll
     // positions.
     void DrawPreviewPage(HDC dc);
+    // Why the preview shows no pages: the margins leave no room on the
+    // sheet for what a page must hold, as a print job would refuse them
+    // (MarginsRefusal). Empty while they leave room. The preview then
+    // lays out no pages and shows the reason on its sheet.
+    const std::string& PreviewRefusal() const { return previewRefusal_; }
+    // Writes the preview's refusal inside the sheet's printable area.
+    void DrawPreviewRefusal(HDC dc);
     // The cursor for a client point (0 inside the printable area, else
     // kMarginCursorAcross, kMarginCursorDown or kClassCursor); a point on a
     // margin's marker in a ruler becomes the margin a drag moves.
@@ -283,6 +291,7 @@ private:
     PaperService* paper_ = nullptr;
     std::string destinationRefusal_;
     PreviewGeometry preview_;
+    std::string previewRefusal_;
     int dragKind_ = 0;  // 11 left, 12 right, 13 top, 14 bottom margin; 0 none
     int32_t dragSheet_ = 0;  // the sheet whose margin is dragged (sheets side by side)
     // The sheet shown in the first's place, and the first's page and

@@ -10,11 +10,14 @@
 #include "data/notify.h"
 #include "data/paging.h"
 #include "definition/describe_entry.h"
+#include "paint/page_room.h"
 #include "paint/print_manager.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
+#include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
 #include "platform/win/gdiconst.h"
+#include "platform/win/window.h"
 
 namespace {
 
@@ -97,6 +100,7 @@ void PrintManager::ComputePreviewGeometry(int32_t clientWidth, int32_t clientHei
         p.offsetX = ToScreen(GetDeviceCaps(dc, PHYSICALOFFSETX), p.screenPpiX, p.printerPpiX);
         p.offsetY = ToScreen(GetDeviceCaps(dc, PHYSICALOFFSETY), p.screenPpiY, p.printerPpiY);
         p.width = ToScreen(horz, p.screenPpiX, p.printerPpiX);
+        p.printableWidth = horz;
         p.printableHeight = vert;
         p.height = ToScreen(vert, p.screenPpiY, p.printerPpiY);
         // The margins in printer pixels, as printing computes them.
@@ -107,6 +111,9 @@ void PrintManager::ComputePreviewGeometry(int32_t clientWidth, int32_t clientHei
         in->SetFlag2(lxFlag2Printing, true);
         in->SetFlag2(lxFlag2PrintPreview, false);
         p.printerMargins = ComputeMargins(dc, vert, horz);
+        // What a print job would refuse the preview shows no pages of.
+        PrinterPage page{GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT), horz, vert};
+        previewRefusal_ = text16::ToUtf8(MarginsLeaveNoRoom(in, p.printerMargins, page));
         in->flags2 = flags2;
         in->pixelsPerInchX = ppiX;
         in->pixelsPerInchY = ppiY;
@@ -117,9 +124,10 @@ void PrintManager::ComputePreviewGeometry(int32_t clientWidth, int32_t clientHei
         DeleteDC(dc);
     } else {
         // No printer: a US Letter sheet at the screen's resolution.
+        previewRefusal_.clear();
         p.printerPpiX = p.screenPpiX;
         p.printerPpiY = p.screenPpiY;
-        p.width = p.screenPpiX * 85 / 10;
+        p.width = p.printableWidth = p.screenPpiX * 85 / 10;
         p.height = p.printableHeight = p.screenPpiY * 11;
     }
     p.paperWidth = p.offsetX + p.width + p.stripRight;
@@ -168,6 +176,33 @@ void PrintManager::DrawPreviewPage(HDC dc) {
     SelectObject(dc, oldBrush);
     DeleteObject(black);
     DeleteObject(white);
+}
+
+void PrintManager::DrawPreviewRefusal(HDC dc) {
+    LXInstance* in = instance_;
+    const PreviewGeometry& p = preview_;
+    const int32_t sx = in->hScrollPosition, sy = in->vScrollPosition;
+    RECT rc{p.margins.left - sx, p.margins.top - sy, p.pageWidth - p.margins.right - sx,
+            p.pageHeight - p.margins.bottom - sy};
+    // Margins that leave no height show the reason in the sheet's top strip.
+    if (rc.bottom - rc.top < p.screenPpiY) {
+        rc.top = p.rulerY - sy;
+        rc.bottom = p.pageHeight - p.rulerY - sy;
+    }
+    LOGFONTW lf{};
+    lf.lfHeight = -(p.screenPpiY * 9 / 72);
+    lf.lfWeight = 400;
+    const std::u16string face = u"Tahoma";
+    std::copy(face.begin(), face.end(), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    InflateRect(&rc, -4, -2);
+    const std::u16string text = u"Nothing can be printed: " + text16::FromUtf8(previewRefusal_) + u".";
+    DrawTextW(dc, text.c_str(), -1, &rc, DT_NOPREFIX | DT_WORDBREAK);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
 }
 
 bool PrintManager::PreviewInCentimetres() const {

@@ -12,6 +12,7 @@
 #include "definition/band_definition.h"
 #include "paint/band_regions.h"
 #include "paint/gdi_cache.h"
+#include "paint/page_room.h"
 #include "paint/painter.h"
 #include "paint/print_manager.h"
 #include "paint/report_geometry.h"
@@ -19,6 +20,7 @@
 #include "platform/win/gdi.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
+#include "styles/label_layout.h"
 
 namespace {
 
@@ -140,7 +142,15 @@ void PrintManager::UpdatePreviewMetrics() {
         in->SetFlag2(lxFlag2Printing, true);
         in->SetFlag2(lxFlag2PrintPreview, false);
         int32_t area = p.printableHeight - p.printerMargins.top - p.printerMargins.bottom;
-        paging->printablePageHeight = std::max(DetailAreaHeight(in, area), 1);
+        if (in->presentationStyle == lxStyleLabel && previewRefusal_.empty()) {
+            // As many labels a page as fit on it whole, as a print job has them.
+            int32_t width = 0, height = 0;
+            LabelRoom(in, p.printerMargins, PrinterPage{0, 0, p.printableWidth, p.printableHeight}, &width, &height);
+            ApplyLabelFit(in, LabelFitForPage(in, width, height));
+        }
+        // Margins a print job refuses leave no page to break the rows into:
+        // they are laid out as one, and the sheet shows the refusal.
+        paging->printablePageHeight = previewRefusal_.empty() ? std::max(DetailAreaHeight(in, area), 1) : 0;
         in->flags2 = flags2;
     }
     paging->printableWidth = std::max(p.pageWidth - p.margins.left - p.margins.right, 1);

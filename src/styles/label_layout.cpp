@@ -50,6 +50,7 @@ struct LabelLayoutState {
         AttrExpr* visible;  // as given (null: always visible)
     };
     std::vector<Source> sources;
+    LabelFit fit;  // the block fitted to a page (0: the sheet's)
 };
 
 namespace {
@@ -139,9 +140,65 @@ void AppendRecord(BandDefinition* band, GobDefinition* record) {
 
 }  // namespace
 
+LabelGrid LabelBlockGrid(const LXInstance* in) {
+    LabelGrid grid;
+    grid.columns = std::max<int32_t>(in->labelColumns, 1);
+    grid.rows = std::max<int32_t>(in->labelRows, 1);
+    const LabelFit fit = CurrentLabelFit(in);
+    if (fit.columns > 0) grid.columns = std::min(grid.columns, fit.columns);
+    if (fit.rows > 0) grid.rows = std::min(grid.rows, fit.rows);
+    return grid;
+}
+
+LabelFit CurrentLabelFit(const LXInstance* in) {
+    const auto* root = in != nullptr ? dynamic_cast<const LXLabelLX*>(in->root) : nullptr;
+    return root != nullptr && root->labels != nullptr ? root->labels->fit : LabelFit{};
+}
+
+LabelFit LabelFitForPage(const LXInstance* in, int32_t width, int32_t height) {
+    LabelFit fit;
+    // The most labels of size `size` a step apart whose last ends within
+    // room, when the sheet's `count` labels (`all` long) do not fit; 0 when
+    // they do.
+    auto most = [](int32_t count, int64_t all, int32_t size, int32_t step, int32_t room, auto pixels) {
+        auto clamp = [](int64_t v) { return int32_t(std::min<int64_t>(v, INT32_MAX)); };
+        if (room <= 0 || pixels(clamp(all)) <= room) return 0;
+        int32_t n = 1;
+        while (n < count && pixels(clamp(int64_t(n) * step + size)) <= room) ++n;
+        return n;
+    };
+    auto across = [in](int32_t v) { return UnitsToPixelsX(in, v); };
+    auto down = [in](int32_t v) { return UnitsToPixelsY(in, v); };
+    const int32_t columns = std::max<int32_t>(in->labelColumns, 1), rows = std::max<int32_t>(in->labelRows, 1);
+    const int32_t stepX = int32_t(in->labelWidth) + in->labelColumnSpacing;
+    const int32_t stepY = int32_t(in->labelHeight) + in->labelRowSpacing;
+    // A sheet's block is as wide as its labels, as high as its rows with
+    // the spacing below each.
+    fit.columns = most(columns, int64_t(columns - 1) * stepX + in->labelWidth, in->labelWidth, stepX, width, across);
+    fit.rows = most(rows, int64_t(rows) * stepY, in->labelHeight, stepY, height, down);
+    if (fit.rows > 0) {
+        // Down to the last label's outline, one unit below it, where the
+        // page has that unit.
+        const int32_t bottom = (fit.rows - 1) * stepY + in->labelHeight;
+        fit.height = down(bottom + 1) <= height ? bottom + 1 : bottom;
+    }
+    return fit;
+}
+
+void ApplyLabelFit(LXInstance* in, LabelFit fit) {
+    auto* root = in != nullptr ? dynamic_cast<LXLabelLX*>(in->root) : nullptr;
+    if (root == nullptr || root->labels == nullptr || root->labels->fit == fit) return;
+    root->labels->fit = fit;
+    // Made again for the new block; the report stays in the mode it is in.
+    const uint32_t flags2 = in->flags2;
+    root->LabelSlot18();
+    root->BuildLabelLayout();
+    in->flags2 = flags2;
+}
+
 LabelSlot LabelSlotPlace(const LXInstance* in, int32_t slot) {
-    int32_t columns = std::max<int32_t>(in->labelColumns, 1);
-    int32_t rows = std::max<int32_t>(in->labelRows, 1);
+    const LabelGrid grid = LabelBlockGrid(in);
+    const int32_t columns = grid.columns, rows = grid.rows;
     LabelSlot place;
     if (in->labelTopDown != 0) {
         place.column = slot / rows;
@@ -156,7 +213,11 @@ LabelSlot LabelSlotPlace(const LXInstance* in, int32_t slot) {
 }
 
 int32_t LabelsPerBlock(const LXInstance* in) {
-    return std::max<int32_t>(int32_t(in->labelColumns) * in->labelRows, 1);
+    // A sheet given no columns or no rows holds one label a block.
+    const LabelFit fit = CurrentLabelFit(in);
+    const int32_t columns = fit.columns > 0 ? std::min<int32_t>(in->labelColumns, fit.columns) : in->labelColumns;
+    const int32_t rows = fit.rows > 0 ? std::min<int32_t>(in->labelRows, fit.rows) : in->labelRows;
+    return std::max<int32_t>(columns * rows, 1);
 }
 
 LXLabelLX::~LXLabelLX() {
@@ -239,9 +300,11 @@ void LXLabelLX::BuildLabelLayout() {
         if (!known) labels->sources.push_back({source, visible});
         source->visible = labels->hidden;
     }
-    // 6. The detail band holds one block.
-    band->height = Clamp16(int64_t(std::max<int32_t>(in->labelRows, 1)) *
-                           (int32_t(in->labelHeight) + in->labelRowSpacing));
+    // 6. The detail band holds one block (a block fitted to a page ends
+    // just below its last label).
+    const int32_t rows = LabelBlockGrid(in).rows;
+    const int32_t step = int32_t(in->labelHeight) + in->labelRowSpacing;
+    band->height = Clamp16(labels->fit.height > 0 ? labels->fit.height : int64_t(rows) * step);
 }
 
 GobDefinition* MakeLabelCopy(LXLabelLX* root, GobDefinition* source, int32_t slot) {
@@ -415,7 +478,7 @@ void LXLabelLX::DrawLabelSheet(intptr_t rowArgument, intptr_t paintArgument) {
     HGDIOBJ oldPen = SelectObject(paint->dc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush = SelectObject(paint->dc, GetStockObject(NULL_BRUSH));
     const int32_t n = LabelsPerBlock(in);
-    const int32_t rows = std::max<int32_t>(in->labelRows, 1);
+    const int32_t rows = LabelBlockGrid(in).rows;
     const int32_t width = UnitsToPixelsX(in, in->labelWidth);
     const int32_t height = UnitsToPixelsY(in, in->labelHeight);
     const int32_t ellipseW = UnitsToPixelsX(in, in->labelEllipseWidth);

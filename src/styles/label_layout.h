@@ -34,6 +34,33 @@ struct LabelSlot {
 LabelSlot LabelSlotPlace(const LXInstance* instance, int32_t slot);
 // Labels per block: columns x rows, at least 1.
 int32_t LabelsPerBlock(const LXInstance* instance);
+
+// The labels of a block across and down. A block is the sheet's
+// (label.columns x label.rows) unless a printed or previewed page holds
+// fewer: it then holds as many as fit whole on the page, and its band ends
+// just below its last label (the label's outline included) within the
+// page, so that a block is a page.
+struct LabelGrid {
+    int32_t columns = 1;
+    int32_t rows = 1;
+};
+LabelGrid LabelBlockGrid(const LXInstance* instance);
+// How the block is fitted to a page: the columns and rows it holds and
+// its band's height (report units), 0 for the sheet's.
+struct LabelFit {
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t height = 0;
+    bool operator==(const LabelFit&) const = default;
+};
+LabelFit CurrentLabelFit(const LXInstance* instance);
+// The fit for a page whose room is width x height pixels at the report's
+// present resolution: as many whole labels as the room holds, at least one
+// each way (0 where the sheet's block fits as it is).
+LabelFit LabelFitForPage(const LXInstance* instance, int32_t width, int32_t height);
+// Fits the blocks of a label report so; the label copies are made again
+// when that changes the block. Another style's report is left as it is.
+void ApplyLabelFit(LXInstance* instance, LabelFit fit);
 // Appends to the detail band the copy of a source object for a slot: its
 // own positions moved to the label and cut at its edges, its visibility and
 // data following the slot's row. Null when the band has no object.

@@ -359,6 +359,53 @@ TEST_F(PreviewWindowTest, PrintingFromThePreview) {
     EXPECT_EQ(RowsShown(34), 49);
 }
 
+// Margins that leave a page no room for the header, the footer and a row
+// (61 pixels): the preview lays out no pages and shows its sheet with the
+// reason a print job gives, none of the report's bands on it; margins that
+// leave room show the pages, down to a row a page.
+TEST_F(PreviewWindowTest, MarginsThatLeaveNoRoomShowTheRefusalOnTheSheet) {
+    struct Case {
+        const char16_t* margins;
+        bool room;
+        const char* pages;
+    } cases[] = {
+        {u"lorvantine.print.margin.top=1000", false, "1"},  // 40 pixels of the 1056 left
+        {u"lorvantine.print.margin.top=0 lorvantine.print.margin.bottom=1040", false, "1"},
+        {u"lorvantine.print.margin.top=500 lorvantine.print.margin.bottom=500", false, "1"},
+        {u"lorvantine.print.margin.top=970 lorvantine.print.margin.bottom=0", true, "95"},  // 70 left: a row a page
+        {u"lorvantine.print.margin.top=112", true, "3"},
+    };
+    PrintManager* manager = in_->root->printManager;
+    const std::string pdf = ::testing::TempDir() + "preview_margins.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.margins));
+        char16_t* error = ModifyInstance(in_, c.margins);
+        ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+        Repaint();
+        // The same words as a print job's.
+        std::remove(pdf.c_str());
+        manager->SetOutputFile(text16::FromUtf8(pdf), PrintOutput::Pdf);
+        EXPECT_EQ(manager->PrintReport(false, nullptr, false), c.room ? 0 : -1);
+        EXPECT_EQ(manager->PreviewRefusal(), manager->MarginsRefusal());
+        EXPECT_EQ(manager->PreviewRefusal().empty(), c.room);
+        std::remove(pdf.c_str());
+        Repaint();
+        EXPECT_EQ(Evaluate(u"pagecount()"), c.pages);
+        // The bands' boxes, and black (the reason's text) inside the sheet's
+        // edges, away from the rulers.
+        int boxes = 0, black = 0;
+        for (int y = 20; y < 18 + 1056 - 2; y += 2) {
+            for (int x = 20; x < 18 + 816 - 2; ++x) {
+                const COLORREF p = Pixel(x, y);
+                boxes += p == kRed || p == kBlue || p == kGreen;
+                black += p == RGB(0, 0, 0);
+            }
+        }
+        EXPECT_EQ(boxes > 0, c.room);
+        EXPECT_EQ(black > 0, !c.room);
+    }
+}
+
 // Leaving the preview gives the window its own layout back.
 TEST_F(PreviewWindowTest, LeavingThePreview) {
     char16_t* error = ModifyInstance(in_, u"lorvantine.print.preview=no");
