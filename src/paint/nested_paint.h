@@ -44,11 +44,13 @@ bool ShowNestedChildColumn(LXInstance* child, int32_t column);
 // (graph and OLE children aside): the widest object x plus child width;
 // the print job asks for it before it counts the pages across.
 void ComputeNestedReportWidth(LXInstance* instance);
-// While the report prints, a grid-like child at x (pixels, the report's)
-// places its columns sheet by sheet: a column after the first that would
-// cross a sheet's end starts the next sheet; when the first column would,
-// the child itself starts the next sheet. Answers how far right the child
-// moves (0 when it stays).
+// While the report prints or previews, a grid-like child at x (pixels,
+// the parent's) places its columns on the sheets of the outermost report,
+// printed or previewed alike: a column after the first that would cross a
+// sheet's end starts the next sheet; when the first column would, the
+// child itself starts the next sheet. A child of a child lies on the
+// sheets where its parent is drawn. Answers how far right the child moves
+// (0 when it stays).
 int32_t PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x);
 // Printing or print preview: a framed child runs over the pages.
 bool OnPages(const LXInstance* instance);
@@ -58,5 +60,6 @@ int32_t NestedHeaderHeights(const LXInstance* child);
 // footer at the bottom of the page (the others trail it below the rows).
 bool NestedFooterAtPageBottom(const LXInstance* parent, const ReportGobDefinition* object);
 // Limits the child's band clip regions to the rectangle and the device
-// context's clip.
-void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc);
+// context's clip; answers that limit as a region of the caller's, to
+// bound what the child paints outside its bands.
+HRGN LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc);

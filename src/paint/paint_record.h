@@ -23,6 +23,9 @@ struct PaintRecord {
     HRGN updateRegion = nullptr;  // null: everything is drawn
     BandDefinition* band = nullptr;
     HRGN clip = nullptr;
+    // A child report drawn by its parent: what the parent lets it paint,
+    // selected wherever no band's region is (null: no limit).
+    HRGN bounds = nullptr;
     int32_t bandY = 0;
     int16_t pane = 0;  // 0 the left pane, 1 the right pane of a split report
 

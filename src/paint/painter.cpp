@@ -99,7 +99,7 @@ void LXPainter::SelectBandClip(BandDefinition* band) {
     if (band != nullptr && band->windowBottom > band->windowTop)
         clip = paint_->pane != 0 && band->clipRegionRight != nullptr ? band->clipRegionRight : band->clipRegion;
     paint_->clip = clip;
-    SelectClipRgn(paint_->dc, clip);
+    SelectClipRgn(paint_->dc, clip != nullptr ? clip : paint_->bounds);
 }
 
 int LXPainter::VisitHeaderBand(LXBand* band) {

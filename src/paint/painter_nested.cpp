@@ -262,7 +262,7 @@ int32_t LevelRowsBottom(const LXInstance* level) {
 
 // The child's bands clip to the object's rectangle within what the parent
 // may paint (its row, its band, its page).
-void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc) {
+HRGN LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc) {
     HRGN limit = CreateRectRgn(rc.left, rc.top, rc.right, rc.bottom);
     HRGN current = CreateRectRgn(0, 0, 0, 0);
     if (GetClipRgn(dc, current) == 1) CombineRgn(limit, limit, current, RGN_AND);
@@ -273,20 +273,36 @@ void LimitNestedChildClips(LXInstance* child, HDC dc, const RECT& rc) {
     for (BandDefinition* b = child->headerBands; b != nullptr; b = b->next) limitBand(b);
     for (BandDefinition* b : {child->footerBand, child->detailBand, child->backgroundBand, child->foregroundBand})
         limitBand(b);
-    DeleteObject(limit);
+    return limit;
 }
 
-int32_t PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x) {
-    // The sheets are the printed report's own: a child of a child follows
-    // its own parent's columns.
-    if (parent == nullptr || child == nullptr || !parent->Flag2(lxFlag2Printing) || parent->HasNestedParent() ||
-        parent->paging == nullptr || !child->IsGridLikeStyle())
-        return 0;
-    const int32_t sheet = parent->paging->printableWidth - parent->pageLeftOffset;
+namespace {
+
+// Places a grid-like child at x (pixels of the outermost report, root) on
+// root's sheets; how far right the child moves.
+int32_t PlaceGridChildOnSheets(LXInstance* root, LXInstance* child, int32_t x) {
+    if (!child->IsGridLikeStyle() || root->paging == nullptr || !OnPages(root)) return 0;
+    // Printing, the printable width counts from the sheet's left edge, the
+    // left margin within it; the preview's is the width between them.
+    const int32_t sheet = root->Flag2(lxFlag2Printing) ? root->paging->printableWidth - root->pageLeftOffset
+                                                       : root->paging->printableWidth;
     if (sheet <= 0 || RebuildGridColumns(child, nullptr) != 1 || child->gridColumns == nullptr) return 0;
     int32_t moved = 0;
     child->gridColumns->ArrangeOnSheets(sheet, ((x % sheet) + sheet) % sheet, &moved);
     return moved;
+}
+
+}  // namespace
+
+int32_t PageNestedGridColumns(LXInstance* parent, LXInstance* child, int32_t x) {
+    if (parent == nullptr || child == nullptr) return 0;
+    // The sheets are the outermost report's, printed or previewed; a
+    // child's parent drawn by its own parent lies where that put it.
+    LXInstance* root = NestedRootOf(parent);
+    if (root == nullptr) return 0;
+    if (parent != root)
+        x += parent->nestedOriginX + root->hScrollPosition - root->pageLeftOffset + root->hColumnOffset;
+    return PlaceGridChildOnSheets(root, child, x);
 }
 
 void PlaceNestedChild(LXInstance* parent, LXInstance* child, const RECT& rc) {
@@ -377,16 +393,18 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     for (int32_t c = 0; c < columns; ++c) {
         if (framed && !ShowNestedChildColumn(child, c)) break;
         region.BuildClipRegions();
-        LimitNestedChildClips(child, paint_->dc, clip);
+        HRGN bounds = LimitNestedChildClips(child, paint_->dc, clip);
         int saved = SaveDC(paint_->dc);
         IntersectClipRect(paint_->dc, clip.left, clip.top, clip.right, clip.bottom);
         PaintRecord paint;
         paint.dc = paint_->dc;
         paint.referenceDC = paint_->referenceDC;
+        paint.bounds = bounds;
         LXPainter painter(child, &paint);
         child->root->Accept(&painter);
         RestoreDC(paint_->dc, saved);
         region.ReleaseRegions();
+        DeleteObject(bounds);
     }
     child->hColumnOffset = 0;
     link->flags &= uint16_t(~nestingPainting);
@@ -400,14 +418,20 @@ int LXPainter::VisitReportGob(LXReportGob* gob) {
     return 1;
 }
 
-void ComputeNestedReportWidth(LXInstance* in) {
-    if (in == nullptr || in->detailBand == nullptr || in->tableData == nullptr) return;
+namespace {
+
+// How far right (pixels from the level's left edge) the children of the
+// level's detail band reach, each placed on the sheets of the outermost
+// report, root, where the level stands at origin (root's pixels), and their
+// own children with them; the level is widened to that reach.
+int32_t NestedChildrenReach(LXInstance* in, LXInstance* root, int32_t origin) {
+    if (in == nullptr || in->detailBand == nullptr || in->tableData == nullptr) return 0;
     bool nested = false, placed = false;
     for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
         nested |= g->kind == gobReport;
         placed |= ObjectX(in, g) > 0;
     }
-    if (!nested || !placed) return;
+    if (!nested || !placed) return 0;
     int32_t rows = GetRowCount(in->tableData, bufferPrimary);
     int32_t widest = 0;
     for (GobDefinition* g = in->detailBand->firstGob; g != nullptr; g = g->next) {
@@ -421,15 +445,27 @@ void ComputeNestedReportWidth(LXInstance* in) {
             if (child->presentationStyle != lxStyleGraph && child->presentationStyle != lxStyleOle) {
                 TakeParentMetrics(child, in);
                 int32_t x = (g->flags & gobFlagSlideLeft) != 0 ? ObjectSlideLeftX(in, g, nullptr, row) : ObjectX(in, g);
-                x += PageNestedGridColumns(in, child, x);
-                widest = std::max(widest, x + ReportWidthPixels(child));
+                x += PlaceGridChildOnSheets(root, child, origin + x);
+                int32_t reach = x + ReportWidthPixels(child);
+                if (child->Flag3(lxFlag3NestedReport)) {
+                    // Its own children with its rows for this row.
+                    LXNestedReport activator(true);
+                    if (activator.Activate(in, int(object->objectIndex) - 1, row, object->band, object) == child)
+                        reach = std::max(reach, x + NestedChildrenReach(child, root, origin + x));
+                }
+                widest = std::max(widest, reach);
             }
             break;
         }
     }
     // Widened only: the report's own objects keep their room.
     if (widest > 0) in->reportWidth = std::max(in->reportWidth, PixelsToUnitsX(in, widest));
+    return widest;
 }
+
+}  // namespace
+
+void ComputeNestedReportWidth(LXInstance* in) { NestedChildrenReach(in, in, 0); }
 
 void InstallNestedReportServices() {
     NestedObjectServices services{};

@@ -249,7 +249,7 @@ int LXPainter::VisitDetailBand(LXBand*) {
     if (tree != nullptr) PaintTreeDecorations(in_, paint_, tree, first, last);
     detailClip_ = nullptr;
     paint_->clip = nullptr;
-    SelectClipRgn(paint_->dc, nullptr);
+    SelectClipRgn(paint_->dc, paint_->bounds);
     return 1;
 }
 
@@ -375,7 +375,7 @@ void LXPainter::PaintEmptySummary() {
     EndRowClip();
     detailClip_ = nullptr;
     paint_->clip = nullptr;
-    SelectClipRgn(paint_->dc, nullptr);
+    SelectClipRgn(paint_->dc, paint_->bounds);
 }
 
 void LXPainter::PaintSummaryAt(int32_t y, int32_t row) {

@@ -177,9 +177,10 @@ void PaintTreeDecorations(LXInstance* instance, PaintRecord* paint, LXTree* tree
     HRGN area = nullptr;
     if (detail != nullptr && detail->windowBottom > detail->windowTop) {
         area = CreateRectRgn(0, detail->windowTop - 1, instance->clientWidth, detail->windowBottom + 1);
+        if (paint->bounds != nullptr) CombineRgn(area, area, paint->bounds, RGN_AND);
         SelectClipRgn(paint->dc, area);
     }
     TreeDrawer(instance, paint, tree).Draw(first, last);
-    SelectClipRgn(paint->dc, nullptr);
+    SelectClipRgn(paint->dc, paint->bounds);
     if (area != nullptr) DeleteObject(area);
 }

@@ -265,15 +265,30 @@ GridMemberSlots GridSlotsOf(GobDefinition* object) {
     return s;
 }
 
-void SetGridAttribute(LXInstance* in, AttrExpr** slot, int32_t pixels) {
+namespace {
+
+// An x or width attribute's pixel and unit values and its text.
+void StoreGridAttribute(LXInstance* in, AttrExpr** slot, int32_t pixels, int32_t units) {
     if (in == nullptr || slot == nullptr || *slot == nullptr) {
         return;
     }
     AttrExpr* holder = Writable(in, slot);
-    int32_t units = PixelsToUnitsX(in, pixels);
     holder->longCurrent = pixels;
     holder->longConstant = units;
     ReplaceNumberText(in, holder, units);
+}
+
+// The fewest whole report units whose pixels reach pixels.
+int32_t UnitsAtLeast(const LXInstance* in, int32_t pixels) {
+    int32_t units = PixelsToUnitsX(in, pixels);
+    for (int step = 0; step < 8 && UnitsToPixelsX(in, units) < pixels; ++step) ++units;
+    return units;
+}
+
+}  // namespace
+
+void SetGridAttribute(LXInstance* in, AttrExpr** slot, int32_t pixels) {
+    StoreGridAttribute(in, slot, pixels, PixelsToUnitsX(in, pixels));
 }
 
 void SetGridConstant(LXInstance* in, AttrExpr** slot, int32_t pixels) {
@@ -623,7 +638,15 @@ int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset, int
             int32_t memberX = PixelsOf(in, *ms.x);
             int32_t newX = (ms.keepsOffset ? memberX - origin : levelIndent) + (printing && x == 2 ? gap : x) -
                            (firstPage ? 0 : shift);
-            SetGridAttribute(in, ms.x, newX);
+            if (sheets && !firstPage) {
+                // Kept in report units, a place on a later sheet is rounded
+                // up, never back over that sheet's start.
+                const int32_t units = UnitsAtLeast(in, newX);
+                newX = UnitsToPixelsX(in, units);
+                StoreGridAttribute(in, ms.x, newX, units);
+            } else {
+                SetGridAttribute(in, ms.x, newX);
+            }
             bool headerRow = IsHeaderBand(in, m->band) && !IsLastHeaderBand(in, m->band);
             if (headerRow) {
                 continue;
@@ -642,7 +665,10 @@ int GridColumnList::Lay(bool build, int32_t sheetWidth, int32_t sheetOffset, int
             }
             bool hidden = m->visible != nullptr && CachedAttrLong(in, m->visible) == 0;
             if (!hidden) {
-                int32_t right = PixelsToUnitsX(in, newX + width) - pagesPassed * marginsUnits;
+                // On a parent's sheets the width covers the column's edge
+                // (its grid line) whole.
+                int32_t right = (sheets ? UnitsAtLeast(in, newX + width) : PixelsToUnitsX(in, newX + width)) -
+                                pagesPassed * marginsUnits;
                 in->reportWidth = std::max(in->reportWidth, right);
             }
         }

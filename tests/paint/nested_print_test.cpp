@@ -26,6 +26,8 @@
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
+#include "styles/grid_columns.h"
+#include "styles/grid_interaction.h"
 #include "command_support.h"
 
 namespace {
@@ -582,18 +584,18 @@ TEST_F(NestedPrintTest, TheReportWidensForAChildWiderThanItsObject) {
     }
 }
 
-// A sheet of a printed PDF as a grey picture at the printer's 100 dots an
-// inch, one byte a pixel (pdftoppm's PGM).
+// A sheet of a printed PDF as a grey picture, at the test printer's 100
+// dots an inch unless said otherwise, one byte a pixel (pdftoppm's PGM).
 struct Sheet {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     bool Dark(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)] < 128; }
 };
 
-Sheet Rasterize(const std::string& pdf, int page, const std::string& dir) {
+Sheet Rasterize(const std::string& pdf, int page, const std::string& dir, int dpi = 100) {
     std::string out = dir + "/sheet" + std::to_string(page);
-    CommandOutput("pdftoppm -gray -r 100 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                  " -singlefile '" + pdf + "' '" + out + "' 2>/dev/null");
+    CommandOutput("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+                  std::to_string(page) + " -singlefile '" + pdf + "' '" + out + "' 2>/dev/null");
     Sheet sheet;
     std::ifstream in(out + ".pgm", std::ios::binary);
     std::string magic;
@@ -741,6 +743,139 @@ TEST_F(NestedPrintTest, AGridChildWhoseFirstColumnWouldCrossTheSheetStartsTheShe
     ASSERT_GE(v2.size(), 2u) << Describe(v2);
     EXPECT_LE(v2[0].at, 4) << Describe(v2);
     EXPECT_NEAR(v2[1].at - v2[0].at, 312, 6) << Describe(v2);
+}
+
+// A second test printer: the same paper at 600 dots an inch with the
+// 4.2 mm unprintable strips of most printers, whose printable width is no
+// whole number of report pixels.
+void AddStripPrinter() {
+    PrinterConfig c;
+    c.name = u"Strip Printer";
+    c.dpi = 600;
+    c.paperWidth = 1524;
+    c.paperHeight = 1016;
+    c.marginX = 42;
+    c.marginY = 42;
+    lvGdiSetPrinter(c);
+}
+
+// The report shown in print preview in a window of its own, painted.
+struct PreviewedReport {
+    LXInstance* report = nullptr;
+    HWND window = nullptr;
+    PreviewedReport(const std::string& source, shTransaction* db) {
+        std::u16string text = text16::FromUtf8(source);
+        char16_t error[256] = {};
+        report = lxCompile(text.c_str(), error, nullptr, 0);
+        EXPECT_NE(report, nullptr) << text16::ToUtf8(error);
+        if (report == nullptr) return;
+        report->flags3 |= lxFlag3NoUserPrompts;
+        window = lxCreateControlWindow(nullptr, u"report", WS_POPUP | WS_VISIBLE, 0, 0, 900, 700, nullptr, nullptr,
+                                       nullptr, report);
+        EXPECT_NE(window, nullptr);
+        SetTransObject(report, db);
+        EXPECT_GE(RetrieveDriver(report, 0, nullptr), 0);
+        char16_t* refused = ModifyInstance(report, u"lorvantine.print.preview=yes");
+        EXPECT_EQ(refused, nullptr) << text16::ToUtf8(refused);
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        lvPumpMessages();
+    }
+    ~PreviewedReport() {
+        if (window != nullptr && IsWindow(window)) DestroyWindow(window);
+        lvResetQueue();
+        if (report != nullptr) lxDestroyInstance(report);
+    }
+    PreviewedReport(const PreviewedReport&) = delete;
+    PreviewedReport& operator=(const PreviewedReport&) = delete;
+};
+
+TEST_F(NestedPrintTest, AGridChildOnTheSheetsShowsNothingPastItsFirstColumnOnTheFirstSheetPrintedOrPreviewed) {
+    // The child's 200- and 500-pixel columns at x 10: the second starts the
+    // sheet beside. On the first sheet, printed and previewed alike,
+    // nothing of it shows past the first column (no letter, no grid line);
+    // the second printed sheet shows it whole.
+    AddStripPrinter();
+    childSource_ = GridChild(200, 500, "");
+    struct Case {
+        const char* printer;
+        int dpi;
+    } cases[] = {{"Nested Printer", 100}, {"Strip Printer", 600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        std::string parent = ParentSource(0, "", "WHERE dept_id = 1");
+        parent.replace(parent.find("Nested Printer"), 14, c.printer);
+        std::string pdf;
+        std::vector<std::string> sheets = Print(parent, "", &pdf);
+        ASSERT_EQ(sheets.size(), 2u);
+        EXPECT_EQ(sheets[0].find("Na"), std::string::npos) << sheets[0];
+        EXPECT_EQ(sheets[0].find("e1_0"), std::string::npos) << sheets[0];
+        EXPECT_NE(sheets[1].find("Name"), std::string::npos) << sheets[1];
+        EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
+        // The first sheet as a picture at the printer's resolution: the
+        // child's left edge and its first column's right edge, the lines
+        // across up to that edge and nothing right of it.
+        const int scale = c.dpi / 100;
+        Sheet first = Rasterize(pdf, 1, text16::ToUtf8(dir), c.dpi);
+        ASSERT_GT(first.width, 0);
+        std::vector<SheetLine> v1 = Lines(first, true, 15 * scale), h1 = Lines(first, false, 40 * scale);
+        ASSERT_EQ(v1.size(), 2u) << Describe(v1);
+        ASSERT_EQ(h1.size(), 4u) << Describe(h1);
+        for (const SheetLine& l : h1) EXPECT_NEAR(l.to, v1[1].at, scale) << Describe(h1);
+        int dark = 0;
+        for (int y = h1.front().at - 2 * scale; y <= h1.back().at + 2 * scale; ++y)
+            for (int x = v1[1].at + 2 * scale; x < first.width; ++x) dark += first.Dark(x, y) ? 1 : 0;
+        EXPECT_EQ(dark, 0) << "dark pixels right of the first column on the first sheet";
+        // The preview's sheet: the second column past its printable area,
+        // and the area white right of the first column.
+        PreviewedReport shown(parent, db);
+        ASSERT_NE(shown.report, nullptr);
+        PrintManager* preview = PreviewManagerOf(shown.report);
+        ASSERT_NE(preview, nullptr);
+        NestedChildRecord* record = NestedRecordOf(shown.report, FirstReportObject(shown.report), 0);
+        ASSERT_TRUE(record != nullptr && record->child != nullptr && record->child->gridColumns != nullptr);
+        LXInstance* child = record->child;
+        const int32_t columnEnd =
+            GridColumnWindowX(child, 0, false) + GetGridColumnWidth(child, child->gridColumns->At(0));
+        const PreviewGeometry& g = preview->Preview();
+        const int32_t right = g.pageWidth - g.margins.right - shown.report->hScrollPosition;
+        const int32_t top = g.margins.top - shown.report->vScrollPosition;
+        const int32_t bottom = g.pageHeight - g.margins.bottom - shown.report->vScrollPosition;
+        EXPECT_GT(columnEnd, 100);
+        EXPECT_GE(GridColumnWindowX(child, 1, false), right);
+        int painted = 0;
+        for (int y = top + 2; y < bottom - 2; ++y)
+            for (int x = columnEnd + 3; x < right - 2; ++x) painted += lvWindowPixel(shown.window, x, y) != RGB(255, 255, 255);
+        EXPECT_EQ(painted, 0) << "pixels right of the first column on the preview's sheet";
+    }
+}
+
+TEST_F(NestedPrintTest, AGridChildOfANestedChildGoesOnTheSheetsOfThePrintedReport) {
+    // The grid child inside a child of its own (the department's name over
+    // it): its second column starts the sheet beside, whole, as a grid
+    // child's of the printed report does.
+    childSource_ = GridChild(200, 500, "");
+    WriteReportFile(dir, "pmiddle", R"lx(release 10;
+lorvantine(units=1 processing=0)
+header(height=0)
+detail(height=40 height.autosize=yes)
+table(column=(type=long name=dept_id dbname="departments.dept_id")
+ column=(type=char(40) name=name dbname="departments.name")
+ retrieve="SELECT dept_id, name FROM departments WHERE dept_id = :dept"
+ arguments=(("dept", number)))
+column(band=detail id=2 x="2" y="2" height="16" width="200")
+report(band=detail name=grid dataobject="pstaff" x="20" y="20" height="20" width="400" height.autosize=yes nest_arguments=(("dept_id")))
+)lx");
+    std::string parent = ParentSource(0, "", "WHERE dept_id = 1");
+    parent.replace(parent.find("dataobject=\"pstaff\""), 20, "dataobject=\"pmiddle\"");
+    std::vector<std::string> sheets = Print(parent, "");
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_NE(sheets[0].find("Number"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].find("Na"), std::string::npos) << sheets[0];
+    EXPECT_EQ(sheets[0].find("e1_0"), std::string::npos) << sheets[0];
+    EXPECT_NE(sheets[1].find("Name"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find("e1_00"), std::string::npos) << sheets[1];
+    EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
 }
 
 }  // namespace
