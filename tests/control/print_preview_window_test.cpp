@@ -28,6 +28,7 @@
 #include "platform/win/scroll.h"
 #include "platform/win/sysmetrics.h"
 #include "platform/win/winconst.h"
+#include "styles/label_layout.h"
 
 namespace {
 
@@ -64,12 +65,13 @@ LRESULT CountMarginEvents(HWND window, UINT, WPARAM wParam, LPARAM, LXHostContex
 
 class ReportWindowOnSheet : public ::testing::Test {
 protected:
-    void Create(bool preview, DWORD style = WS_CHILD | WS_VISIBLE, int height = 1120) {
+    void Create(bool preview, DWORD style = WS_CHILD | WS_VISIBLE, int height = 1120,
+                const std::u16string& source = Source(95)) {
         // The owner holds the whole sheet, so that the mouse finds the report
         // window anywhere on it.
         SetWindowPos(owner_.window, nullptr, 0, 0, 1000, 1300, SWP_NOZORDER | SWP_NOMOVE);
         char16_t error[256] = {};
-        in_ = lxCompile(Source(95).c_str(), error, nullptr, 0);
+        in_ = lxCompile(source.c_str(), error, nullptr, 0);
         ASSERT_NE(in_, nullptr) << text16::ToUtf8(error);
         window_ = lxCreateControlWindow(nullptr, u"report", style, 0, 0, 900, height, owner_.window,
                                         reinterpret_cast<HMENU>(intptr_t(7)), nullptr, in_);
@@ -415,6 +417,51 @@ TEST_F(PreviewWindowTest, LeavingThePreview) {
     EXPECT_EQ(Pixel(1, 1), kRed);
     EXPECT_EQ(Pixel(1, 22), kBlue);
     EXPECT_EQ(Pixel(8, 426), kBlue);  // row 21 of the window's own rows
+}
+
+// Labels of 250 x 110 pixels, three across and six down a sheet (696
+// pixels high), for 19 rows, with a top margin of 500 pixels; the label
+// style shows them in print preview.
+std::u16string LabelSource() {
+    std::u16string s =
+        u"release 10;\nlorvantine(units=1 processing=2 label.width=250 label.height=110 label.rows=6 "
+        u"label.rows.spacing=6 label.columns=3 label.columns.spacing=12 label.shape=rectangle print.margin.top=500)\n"
+        u"header(height=0)\ndetail(height=696)\nsummary(height=0)\nfooter(height=0)\n"
+        u"table(column=(type=char(10) name=a dbname=\"t.a\"))\n"
+        u"column(band=detail id=1 x=\"10\" y=\"10\" width=\"200\" height=\"16\" name=a)\n"
+        u"data(";
+    for (int i = 1; i <= 19; ++i) s += (i > 1 ? u", \"r" : u"\"r") + text16::FromUtf8(std::to_string(i)) + u"\"";
+    return s + u")\n";
+}
+
+class LabelPreviewTest : public ReportWindowOnSheet {
+protected:
+    void SetUp() override { Create(false, WS_CHILD | WS_VISIBLE, 1120, LabelSource()); }
+};
+
+// A page of the preview holds as many labels as fit whole between the
+// margins, and follows the labels' size and the margins as they change.
+TEST_F(LabelPreviewTest, APageHoldsTheLabelsThatFitBetweenTheMargins) {
+    struct Case {
+        const char16_t* modify;
+        int32_t labels;  // a page
+        const char* pages;
+    } cases[] = {
+        {nullptr, 12, "2"},                                                     // 540 pixels: four rows
+        {u"lorvantine.label.height=200", 6, "4"},                               // two rows of 206
+        {u"lorvantine.label.height=110 lorvantine.print.margin.top=0", 18, "2"},  // the whole sheet
+        {u"lorvantine.print.margin.left=200", 12, "2"},                          // 600 across: two columns
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.modify != nullptr ? text16::ToUtf8(c.modify) : "as compiled");
+        if (c.modify != nullptr) {
+            char16_t* error = ModifyInstance(in_, c.modify);
+            ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+        }
+        Repaint();
+        EXPECT_EQ(LabelsPerBlock(in_), c.labels);
+        EXPECT_EQ(Evaluate(u"pagecount()"), c.pages);
+    }
 }
 
 // Turning pages: a window 600 pixels high with a vertical bar shows the top
