@@ -745,18 +745,11 @@ TEST_F(NestedPrintTest, AGridChildWhoseFirstColumnWouldCrossTheSheetStartsTheShe
     EXPECT_NEAR(v2[1].at - v2[0].at, 312, 6) << Describe(v2);
 }
 
-// A second test printer: the same paper at 600 dots an inch with the
-// 4.2 mm unprintable strips of most printers, whose printable width is no
-// whole number of report pixels.
-void AddStripPrinter() {
-    PrinterConfig c;
-    c.name = u"Strip Printer";
-    c.dpi = 600;
-    c.paperWidth = 1524;
-    c.paperHeight = 1016;
-    c.marginX = 42;
-    c.marginY = 42;
-    lvGdiSetPrinter(c);
+// Each of the words is on the sheet, and none of the others.
+void ExpectWords(const std::string& sheet, std::initializer_list<const char*> held,
+                 std::initializer_list<const char*> absent) {
+    for (const char* word : held) EXPECT_NE(sheet.find(word), std::string::npos) << word << " in\n" << sheet;
+    for (const char* word : absent) EXPECT_EQ(sheet.find(word), std::string::npos) << word << " in\n" << sheet;
 }
 
 // The report shown in print preview in a window of its own, painted.
@@ -795,7 +788,10 @@ TEST_F(NestedPrintTest, AGridChildOnTheSheetsShowsNothingPastItsFirstColumnOnThe
     // sheet beside. On the first sheet, printed and previewed alike,
     // nothing of it shows past the first column (no letter, no grid line);
     // the second printed sheet shows it whole.
-    AddStripPrinter();
+    // A second test printer: the same paper at 600 dots an inch with the
+    // 4.2 mm unprintable strips of most printers, whose printable width is
+    // no whole number of report pixels.
+    AddSixByFourPrinter(u"Strip Printer", 600, 42);
     childSource_ = GridChild(200, 500, "");
     struct Case {
         const char* printer;
@@ -808,10 +804,8 @@ TEST_F(NestedPrintTest, AGridChildOnTheSheetsShowsNothingPastItsFirstColumnOnThe
         std::string pdf;
         std::vector<std::string> sheets = Print(parent, "", &pdf);
         ASSERT_EQ(sheets.size(), 2u);
-        EXPECT_EQ(sheets[0].find("Na"), std::string::npos) << sheets[0];
-        EXPECT_EQ(sheets[0].find("e1_0"), std::string::npos) << sheets[0];
-        EXPECT_NE(sheets[1].find("Name"), std::string::npos) << sheets[1];
-        EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
+        ExpectWords(sheets[0], {"Number"}, {"Na", "e1_0"});
+        ExpectWords(sheets[1], {"Name", "e1_00", "e1_01"}, {});
         // The first sheet as a picture at the printer's resolution: the
         // child's left edge and its first column's right edge, the lines
         // across up to that edge and nothing right of it.
@@ -870,12 +864,8 @@ report(band=detail name=grid dataobject="pstaff" x="20" y="20" height="20" width
     parent.replace(parent.find("dataobject=\"pstaff\""), 20, "dataobject=\"pmiddle\"");
     std::vector<std::string> sheets = Print(parent, "");
     ASSERT_EQ(sheets.size(), 2u);
-    EXPECT_NE(sheets[0].find("Number"), std::string::npos) << sheets[0];
-    EXPECT_EQ(sheets[0].find("Na"), std::string::npos) << sheets[0];
-    EXPECT_EQ(sheets[0].find("e1_0"), std::string::npos) << sheets[0];
-    EXPECT_NE(sheets[1].find("Name"), std::string::npos) << sheets[1];
-    EXPECT_NE(sheets[1].find("e1_00"), std::string::npos) << sheets[1];
-    EXPECT_NE(sheets[1].find("e1_01"), std::string::npos) << sheets[1];
+    ExpectWords(sheets[0], {"Number"}, {"Na", "e1_0"});
+    ExpectWords(sheets[1], {"Name", "e1_00", "e1_01"}, {});
 }
 
 }  // namespace

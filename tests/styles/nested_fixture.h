@@ -91,15 +91,16 @@ inline void WriteReportFile(const std::u16string& folder, const char* name, cons
 }
 
 // Installs a test printer of that name: 6 x 4 inch paper at 100 dpi, no
-// unprintable strip.
-inline void AddSixByFourPrinter(const char16_t* name) {
+// unprintable strip (or at the resolution and with the strips given, in
+// tenths of a millimetre).
+inline void AddSixByFourPrinter(const char16_t* name, int dpi = 100, int strip = 0) {
     PrinterConfig c;
     c.name = name;
-    c.dpi = 100;
+    c.dpi = dpi;
     c.paperWidth = 1524;
     c.paperHeight = 1016;
-    c.marginX = 0;
-    c.marginY = 0;
+    c.marginX = strip;
+    c.marginY = strip;
     lvGdiSetPrinter(c);
 }
 
