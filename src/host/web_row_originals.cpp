@@ -7,6 +7,7 @@
 
 #include "data/buffer.h"
 #include "data/changed_rows.h"
+#include "data/row_select.h"
 #include "data/table_data.h"
 #include "core/instance.h"
 #include "platform/shr/text16.h"
@@ -118,6 +119,50 @@ bool ShownRows(LXInstance* in, const std::vector<WebRowAction>& actions, const s
         return false;
     }
     return true;
+}
+
+bool ShownActionRow(LXInstance* in, const std::vector<WebRowAction>& actions, int32_t postedRow, int32_t currentRow,
+                    int32_t first, int32_t count, std::u16string* why) {
+    TableData* t = in != nullptr ? in->tableData : nullptr;
+    LXDataBuffer* b = t != nullptr ? GetBuffer(t, bufferPrimary) : nullptr;
+    if (b == nullptr) return true;
+    // Where the client's actions insert (+1) and delete (-1) rows, each place
+    // counted as the rows stand when that action is applied.
+    struct Shift {
+        int32_t at;
+        int delta;
+    };
+    std::vector<Shift> shifts;
+    std::set<int32_t> deleted;  // saved rows deleted by key, as numbered now
+    int32_t size = b->rowCount;
+    for (const WebRowAction& a : actions) {
+        if (a.kind == webInsertAndFill) {
+            shifts.push_back({a.row < 0 || a.row > size ? size : a.row, +1});
+            ++size;
+        } else if (a.kind == webDeleteByKey) {
+            const int32_t found = FindRowByKeyValues(in, a) - 1;
+            if (found < 0 || !deleted.insert(found).second) continue;
+            int32_t at = found;
+            for (const Shift& s : shifts)
+                if (s.delta > 0 ? s.at <= at : s.at < at) at += s.delta;
+            shifts.push_back({at, -1});
+            --size;
+        }
+    }
+    // The row as numbered now: the current row unless one is posted.
+    int32_t row = postedRow >= 0 ? postedRow : currentRow;
+    if (row < 0) {
+        row = GetCurrentRowNumber(in) - 1;
+    } else {
+        for (auto s = shifts.rbegin(); s != shifts.rend(); ++s) {
+            if (s->delta > 0 && row == s->at) return true;  // a row the post itself adds
+            if (s->delta > 0 ? row > s->at : row >= s->at) row -= s->delta;
+        }
+    }
+    if (row < 0 || row >= b->rowCount || RowIsNew(b->Row(row))) return true;  // nothing saved is deleted
+    if (row >= first && row < first + count) return true;
+    *why = u"This page did not show row " + text16::FromUtf8(std::to_string(row + 1)) + u": it cannot delete it.";
+    return false;
 }
 
 bool SameRowOriginals(LXInstance* in, const std::vector<WebRowAction>& actions, const std::string& originals,

@@ -25,6 +25,15 @@ std::string WebRowOriginals(LXInstance* instance, int32_t first, int32_t count);
 bool ShownRows(LXInstance* instance, const std::vector<WebRowAction>& actions, const std::string& originals,
                int32_t first, int32_t count, std::u16string* why);
 
+// True when the row a DeleteRow action names by its place is one the page
+// showed, or one the page added: postedRow (0-based, -1 none: the current
+// row, currentRow when posted) counts the rows as the client's actions
+// leave them, which may insert and delete rows before it; the rows the
+// page showed are count rows from first (0-based). Else false with the
+// reason.
+bool ShownActionRow(LXInstance* instance, const std::vector<WebRowAction>& clientActions, int32_t postedRow,
+                    int32_t currentRow, int32_t first, int32_t count, std::u16string* why);
+
 // True when every row the actions change or delete (found by key in the
 // rows as they are now) is listed in originals with the same digest; else
 // false with the reason.

@@ -789,7 +789,10 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
         if (HTMLGenRuntime* rt = page->instance->htmlGen != nullptr ? page->instance->htmlGen->runtime : nullptr)
             rt->firstRow = 0;
     } else if (!ShownRows(page->instance, parsed.clientActions, f.originals, page->shownFirst, page->shownCount,
-                          &rules.refusal)) {
+                          &rules.refusal) ||
+               (keyword == webDeleteRow &&
+                !ShownActionRow(page->instance, parsed.clientActions, parsed.postedRow, parsed.currentRow,
+                                page->shownFirst, page->shownCount, &rules.refusal))) {
         // A row the page never showed: nothing of the post is applied.
         rules.refusal += u" Nothing was changed.";
         result = -5;

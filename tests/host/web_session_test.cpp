@@ -263,6 +263,50 @@ TEST(WebSession, PostedRowsAndColumnsMustBeThePages) {
     }
 }
 
+// The Delete row action names its row by its place: a saved row is deleted
+// only when the page showed it, counted as the post's own inserts and
+// deletes leave the rows; any other delete is refused before anything of
+// the post is applied.
+TEST(WebSession, DeleteRowByPlaceTakesOnlyARowThePageShowed) {
+    struct Case {
+        bool nextPage;           // posted from the second page (row c alone)
+        const char* clientPart;
+        const char* refusal;     // empty: the delete is done
+        const char* rowsAfter;   // the status line's count
+    };
+    const Case cases[] = {
+        {false, "((row 2))", "This page did not show row 3: it cannot delete it.", "of 3."},
+        {false, "((row 1))", "", "of 2."},
+        // After the page's row a is deleted by key, place 1 holds row c.
+        {false, "((DeleteRow ((1 0 '1')))(row 1))", "This page did not show row 3", "of 3."},
+        // After a row is inserted at place 0, place 2 holds row b.
+        {false, "((InsertRow 0 ((2 0 'n')))(row 2))", "", "of 3."},
+        // The row the post adds is the page's own.
+        {false, "((InsertRow 3 ((2 0 'n')))(row 3))", "", "of 3."},
+        {true, "((row 0))", "This page did not show row 1: it cannot delete it.", "of 3."},
+    };
+    for (const Case& c : cases) {
+        Web web;
+        Answer page = web.Get();
+        if (c.nextPage) page = web.Post(page.body, "PageNext");
+        const Answer done = web.Post(page.body, "DeleteRow", c.clientPart);
+        EXPECT_NE(done.body.find(c.rowsAfter), std::string::npos) << c.clientPart << "\n" << done.body;
+        if (c.refusal[0] == 0) {
+            EXPECT_EQ(done.status, 200) << c.clientPart << "\n" << done.body;
+            EXPECT_GT(done.result, 0) << c.clientPart;
+            continue;
+        }
+        EXPECT_EQ(done.status, 400) << c.clientPart;
+        EXPECT_EQ(done.result, -5) << c.clientPart;
+        EXPECT_NE(done.body.find(c.refusal), std::string::npos) << c.clientPart << "\n" << done.body;
+        EXPECT_NE(done.body.find("Nothing was changed."), std::string::npos) << done.body;
+        // Every row is still there, the page's own included.
+        const Answer first = web.Post(done.body, "PageFirst");
+        EXPECT_NE(first.body.find("VALUE=\"a\""), std::string::npos) << c.clientPart << "\n" << first.body;
+        EXPECT_NE(web.Post(first.body, "PageLast").body.find("VALUE=\"c\""), std::string::npos) << c.clientPart;
+    }
+}
+
 // Pages end by their own idle time, whatever other pages do; a post from
 // an ended page answers a new page with its changes kept.
 TEST(WebSession, AnEndedPageKeepsWhatWasTyped) {

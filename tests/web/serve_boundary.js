@@ -3,9 +3,9 @@
 // report's window checks a typed value (validation rules with their own
 // messages, edit limits, column lengths and types, code tables, required
 // items) and may change only what its page offers (no read-only column, no
-// key column the report does not update, no row the page never showed),
-// each refused before anything is applied; a conflict shows no SQL. Only
-// the server's own names are answered (a name of another site mapped to
+// key column the report does not update, no row the page never showed,
+// named by its key or by its place), each refused before anything is
+// applied; a conflict shows no SQL. Only the server's own names are answered (a name of another site mapped to
 // this machine is refused, as in DNS rebinding) and a post from a page of
 // another origin is refused; no page of another site may frame a page, and
 // the pages run under their content security policy with nothing refused.
@@ -107,9 +107,12 @@ async function offeredOnly(server) {
     // Rows 30 to 50 are on other pages: this page never showed them.
     [modify(0, 40, 3, '1'), /did not show the row with the key dept_id = 40/],
     [`((DeleteRow ((1 0 '50'))))`, /did not show the row with the key dept_id = 50/],
+    // The Delete row action names its row by place: the fourth row
+    // (department 40) is on another page.
+    ['((row 3))', /did not show row 4: it cannot delete it/, 'DeleteRow'],
   ];
-  for (const [clientPart, why] of cases) {
-    const r = await forge(page, clientPart);
+  for (const [clientPart, why, action] of cases) {
+    const r = await forge(page, clientPart, action);
     check('refused: ' + clientPart, r.status === 400 && r.result === '-5' && why.test(r.message), r);
     await page.navigate(server.base + '/serve_offers');
   }
