@@ -1,5 +1,8 @@
 #include "host/web_page_text.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/shr/text16.h"
 #include "web/page_head.h"
 
@@ -118,6 +121,23 @@ std::string XhtmlReportMarkup(const std::string& stylesheetUrl, const std::strin
 
 namespace {
 
+// The bar's buttons: action, text, and "edit" for those of an editable
+// report only.
+const char* const kBarActions[][3] = {
+    {"PageFirst", "First", ""},        {"PagePrior", "Prior", ""},           {"PageNext", "Next", ""},
+    {"PageLast", "Last", ""},          {"AppendRow", "Append row", "edit"},  {"DeleteRow", "Delete row", "edit"},
+    {"Update", "Save", "edit"},        {"Retrieve", "Retrieve", ""}};
+// The other actions a report's own buttons post.
+const char* const kOtherActions[][2] = {{"InsertRow", "Insert row"},   {"Sort", "Sort"},
+                                        {"QueryModeOn", "Query"},      {"QueryClear", "Clear query"},
+                                        {"QuerySortOn", "Query sort"}};
+
+bool SameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 std::string Head(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"" + text16::ToUtf8(WebPageLanguage()) + "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
            "</title>\n<style>.lv-error{white-space:pre-wrap}</style>\n</head>\n<body>\n<h1>" + title + "</h1>\n";
@@ -148,16 +168,20 @@ std::string WebPageText(const WebPageParts& p) {
     s += "<div id=\"lv-report\">\n" + p.report + "\n</div>\n";
     s += "<p id=\"lv-actions\" data-control=\"" + Escape(p.control) + "\" data-signature=\"" + Escape(p.signature) +
          "\" data-originals=\"" + Escape(p.originals) + "\">";
-    static const char* const kActions[][3] = {
-        {"PageFirst", "First", ""},        {"PagePrior", "Prior", ""},           {"PageNext", "Next", ""},
-        {"PageLast", "Last", ""},          {"AppendRow", "Append row", "edit"},  {"DeleteRow", "Delete row", "edit"},
-        {"Update", "Save", "edit"},        {"Retrieve", "Retrieve", ""}};
-    for (const auto& b : kActions) {
+    for (const auto& b : kBarActions) {
         if (!p.editable && b[2][0] != 0) continue;
         s += std::string("<button type=\"button\" data-action=\"") + b[0] + "\">" + b[1] + "</button> ";
     }
     s += "</p>\n<script>" + std::string(kControlScript) + "</script>\n</body>\n</html>\n";
     return s;
+}
+
+std::string WebActionWords(std::string_view action) {
+    for (const auto& b : kBarActions)
+        if (SameWord(action, b[0])) return b[1];
+    for (const auto& b : kOtherActions)
+        if (SameWord(action, b[0])) return b[1];
+    return std::string(action);
 }
 
 std::string WebNoticePage(const std::string& name, const std::string& message, const std::string& link) {

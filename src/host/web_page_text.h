@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct WebPageParts {
@@ -25,6 +26,10 @@ struct WebPageParts {
 
 // The whole page as UTF-8.
 std::string WebPageText(const WebPageParts& parts);
+
+// An action as its button reads ("Save" for Update, "Delete row" for
+// DeleteRow); the action itself when no button posts it.
+std::string WebActionWords(std::string_view action);
 
 // A page that only says something, with a link that opens the report's
 // page again.

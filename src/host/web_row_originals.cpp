@@ -175,7 +175,11 @@ bool SameRowOriginals(LXInstance* in, const std::vector<WebRowAction>& actions, 
         if (row < 0) continue;  // the strict reading says so
         const std::string key = Key(in, bufferPrimary, row);
         auto it = shown.find(key);
-        if (it == shown.end() || it->second != Digest(in, bufferPrimary, row)) {
+        if (it == shown.end()) {
+            *why = u"This page did not show the row with the key " + WebKeyText(in, a) + u": it cannot change it.";
+            return false;
+        }
+        if (it->second != Digest(in, bufferPrimary, row)) {
             *why = u"The row with the key " + WebKeyText(in, a) +
                    u" was changed by someone else while the page was unused.";
             return false;

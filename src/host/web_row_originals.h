@@ -36,6 +36,6 @@ bool ShownActionRow(LXInstance* instance, const std::vector<WebRowAction>& clien
 
 // True when every row the actions change or delete (found by key in the
 // rows as they are now) is listed in originals with the same digest; else
-// false with the reason.
+// false with the reason (a row the page did not show, or one changed since).
 bool SameRowOriginals(LXInstance* instance, const std::vector<WebRowAction>& actions, const std::string& originals,
                       std::u16string* why);

@@ -525,9 +525,10 @@ void AnswerNotice(const lvWebReport* report, int status, const std::string& mess
     answer->body = WebNoticePage(report->name, message, link);
 }
 
+// The action as the button that posts it reads.
 std::string ActionName(std::u16string_view action) {
     const int keyword = FindWebKeyword(action);
-    return keyword >= 0 ? text16::ToUtf8(WebKeywordText(keyword)) : text16::ToUtf8(action);
+    return "\"" + WebActionWords(text16::ToUtf8(keyword >= 0 ? WebKeywordText(keyword) : action)) + "\"";
 }
 
 // The words for a post's result.

@@ -328,7 +328,8 @@ TEST(WebSession, AnEndedPageKeepsWhatWasTyped) {
         EXPECT_NE(ended.body.find("data-outcome=\"expired\""), std::string::npos);
         EXPECT_NE(ended.body.find("This page had ended after 30 minutes without use"), std::string::npos)
             << ended.body;
-        EXPECT_NE(ended.body.find("press UPDATE again"), std::string::npos) << ended.body;
+        // The action named as its button reads.
+        EXPECT_NE(ended.body.find("press &quot;Save&quot; again"), std::string::npos) << ended.body;
         EXPECT_NE(ended.body.find("NAME=\"name_1\"  SIZE=8 VALUE=\"typed\""), std::string::npos) << ended.body;
         // The new page carries the change as its own.
         const Answer kept = web.Post(ended.body, "PageFirst");
@@ -341,6 +342,15 @@ TEST(WebSession, AnEndedPageKeepsWhatWasTyped) {
         EXPECT_NE(gone.body.find("data-outcome=\"expired-refused\""), std::string::npos) << gone.body;
         EXPECT_NE(gone.body.find("could not be kept: No row has the key id = 8"), std::string::npos) << gone.body;
         EXPECT_NE(gone.body.find("NAME=\"name_1\"  SIZE=8 VALUE=\"b\""), std::string::npos) << gone.body;
+
+        // A row the ended page never showed was not changed by anyone: the
+        // page says it did not show it.
+        clock.Advance(1801 * 1000);
+        const Answer unshown = web.Post(gone.body, "DeleteRow", "((ModifyRow 2 ((1 0 '3')) ((2 0 'y'))))");
+        EXPECT_NE(unshown.body.find("data-outcome=\"expired-refused\""), std::string::npos) << unshown.body;
+        EXPECT_NE(unshown.body.find("This page did not show the row with the key id = 3"), std::string::npos)
+            << unshown.body;
+        EXPECT_EQ(unshown.body.find("changed by someone else"), std::string::npos) << unshown.body;
     }
     shSetClock(previous);
 }

@@ -9,10 +9,12 @@
 // this machine is refused, as in DNS rebinding) and a post from a page of
 // another origin is refused; no page of another site may frame a page, and
 // the pages run under their content security policy with nothing refused.
-// The messages: a page ended for newer ones says so, a refused method names
-// the allowed ones, an empty result says so, a synthetic blur raises no
-// message box, and an address with bytes that are not UTF-8 or with a NUL
-// is refused.
+// The messages: a page ended for newer ones says so and names the button to
+// press as it reads, a refused method names the allowed ones, HEAD is
+// answered as GET without the body, an empty result says so, a synthetic
+// blur raises no message box, an address with bytes that are not UTF-8 or
+// with a NUL is refused, and so is a posted value with either. The door's
+// own refusals carry the headers every answer does.
 // Usage: node serve_boundary.js CLI EXAMPLES DATABASE READER WORK
 // READER: a JSON array, the command that prints a query's rows with "|"
 // between values (the query is its last argument).
@@ -20,6 +22,7 @@
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const http = require('http');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const { startServer, openBrowser, expectState, kControls, forge, formOf } = require('./serve_page');
@@ -147,6 +150,27 @@ function request(port, method, urlPath, headers, body) {
   });
 }
 
+// A request written byte for byte over a connection of its own: the status
+// and headers of what comes back before the server closes it.
+function rawRequest(port, text) {
+  return new Promise((resolve, reject) => {
+    const s = net.connect({ host: '127.0.0.1', port }, () => s.write(text));
+    let received = '';
+    s.on('data', d => { received += d.toString('latin1'); });
+    s.on('error', reject);
+    s.on('close', () => {
+      const [head] = received.split('\r\n\r\n');
+      const lines = head.split('\r\n');
+      const headers = {};
+      for (const line of lines.slice(1)) {
+        const colon = line.indexOf(':');
+        if (colon > 0) headers[line.slice(0, colon).toLowerCase()] = line.slice(colon + 1).trim();
+      }
+      resolve({ status: Number((lines[0].match(/^HTTP\/1\.1 (\d+)/) || [])[1]), headers });
+    });
+  });
+}
+
 // Only the server's names are answered; a post must come from its own
 // pages.
 async function ownSitesOnly(server, port) {
@@ -180,7 +204,8 @@ async function ownSitesOnly(server, port) {
   const page = await open(server, '/serve_rules');
   const before = departments();
   for (const headers of [{ Origin: 'http://evil.example' }, { Referer: 'http://evil.example/page.html' },
-                         { Origin: 'null' }]) {
+                         { Origin: 'null' }, { Origin: `https://127.0.0.1:${port}` },
+                         { Referer: `https://127.0.0.1:${port}/serve_rules` }]) {
     const body = await formOf(page, modify(0, 10, 4, '12345'));
     const r = await request(port, 'POST', '/serve_rules', Object.assign({
       'Content-Type': 'application/x-www-form-urlencoded', Host: `127.0.0.1:${port}` }, headers), body);
@@ -207,6 +232,21 @@ async function framingAndPolicy(server, port, sitePort) {
     check('nothing from elsewhere on ' + urlPath, /default-src 'none'/.test(policy) && !/unsafe-inline'[^;]*script|script-src[^;]*unsafe-inline/.test(policy),
           policy);
   }
+  // The answers the server's door gives before a request reaches the
+  // server carry the same headers.
+  const host = `Host: 127.0.0.1:${port}\r\n`;
+  const refusals = [
+    [411, `POST /serve_rules HTTP/1.1\r\n${host}Transfer-Encoding: chunked\r\n\r\n`],
+    [413, `POST /serve_rules HTTP/1.1\r\n${host}Content-Length: 99999999\r\n\r\n`],
+    [400, `POST /serve_rules HTTP/1.1\r\n${host}Content-Length: ten\r\n\r\n`],
+    [431, `GET /serve_rules HTTP/1.1\r\n${host}X-Long: ${'a'.repeat(17000)}`],
+  ];
+  for (const [status, text] of refusals) {
+    const r = await rawRequest(port, text);
+    check(`the door's ${status} forbids framing and sniffing`, r.status === status &&
+          /frame-ancestors 'none'/.test(r.headers['content-security-policy'] || '') &&
+          r.headers['x-frame-options'] === 'DENY' && r.headers['x-content-type-options'] === 'nosniff', r);
+  }
   const attacker = await browser.newPage();
   await attacker.navigate(`http://evil.test:${sitePort}/frame.html`);
   await new Promise(resolve => setTimeout(resolve, 1000));
@@ -231,10 +271,17 @@ async function framingAndPolicy(server, port, sitePort) {
 async function messages(server, port) {
   // A refused method names those the server takes.
   const put = await request(port, 'PUT', '/serve_rules', { Host: `127.0.0.1:${port}` }, 'x');
-  check('405 with Allow', put.status === 405 && put.headers.allow === 'GET, POST', [put.status, put.headers]);
+  check('405 with Allow', put.status === 405 && put.headers.allow === 'GET, HEAD, POST', [put.status, put.headers]);
   const postFile = await request(port, 'POST', '/serve_rules/p/x/files/y.js', { Host: `127.0.0.1:${port}` }, 'x');
-  check('405 with Allow for a page file', postFile.status === 405 && postFile.headers.allow === 'GET',
+  check('405 with Allow for a page file', postFile.status === 405 && postFile.headers.allow === 'GET, HEAD',
         [postFile.status, postFile.headers]);
+  // HEAD is answered as GET, without the body.
+  for (const urlPath of ['/serve_rules', '/']) {
+    const head = await request(port, 'HEAD', urlPath, { Host: `127.0.0.1:${port}` });
+    check('HEAD ' + urlPath, head.status === 200 && head.body.length === 0 &&
+          /^text\/html/.test(head.headers['content-type']) && Number(head.headers['content-length']) > 100,
+          [head.status, head.headers, head.body.length]);
+  }
   // The help names every option.
   const help = spawnSync(cli, ['serve', '--help'], { encoding: 'utf8' }).stdout;
   check('serve --help lists --arg and --allow-host', /--arg NAME=VALUE/.test(help) && /--allow-host NAME/.test(help),
@@ -258,7 +305,31 @@ async function messages(server, port) {
     check('refused: ' + query, r.status === 400 && /is not a valid datetime/i.test(text), [r.status, text]);
     check('the answer is UTF-8: ' + query, Buffer.from(text, 'utf8').equals(r.body), r.body);
   }
-  console.log('messages: methods, help, empty result, no stray message box, bad addresses refused');
+  // A NUL in the address's path ends it where it was decoded: refused,
+  // never served as the shorter name.
+  const x = await open(server, '/serve_rules?form=xhtml');
+  const xsl = await x.evaluate(`document.getElementById('lv-xhtml').getAttribute('data-xsl')`);
+  check('the page names its style sheet', /^\/serve_rules\/p\/[0-9a-f]+\/files\/.+\.xsl$/.test(xsl), xsl);
+  check('the style sheet is served', (await request(port, 'GET', xsl, { Host: `127.0.0.1:${port}` })).status === 200);
+  for (const urlPath of ['/serve_rules%00x', xsl + '%00.js', '/serve_rules%00']) {
+    const r = await request(port, 'GET', urlPath, { Host: `127.0.0.1:${port}` });
+    check('refused: ' + urlPath, r.status === 400 && /NUL/.test(r.body.toString()), [r.status, r.body.toString()]);
+  }
+  // A posted value with a NUL, or bytes that are not UTF-8, is refused, not
+  // saved with those characters replaced.
+  const before = departments();
+  const page = await open(server, '/serve_rules');
+  for (const value of ['Sa\u0000les', 'Sales\uFFFF']) {
+    let body = await formOf(page, modify(0, 10, 2, value));
+    if (value.endsWith('\uFFFF')) body = body.replace(/%EF%BF%BF/g, '%FF');
+    const r = await request(port, 'POST', '/serve_rules', {
+      'Content-Type': 'application/x-www-form-urlencoded', Host: `127.0.0.1:${port}` }, body);
+    check('a posted NUL or non-UTF-8 byte is refused: ' + JSON.stringify(value),
+          r.status === 400 && /NUL character or bytes that are not UTF-8/.test(r.body.toString()),
+          [r.status, r.body.toString().slice(0, 300)]);
+  }
+  check('nothing written', departments() === before, departments());
+  console.log('messages: methods, help, empty result, no stray message box, bad addresses and values refused');
 }
 
 // A page ended to make room for newer pages of its address says so.
@@ -274,6 +345,8 @@ async function endedForNewer() {
   await a.click('Update');
   await expectState(a, 'a page ended for newer ones', {
     outcome: 'expired', message: /ended to make room for newer pages of this report opened from the same address/ });
+  const ended = await a.state();
+  check('the ended page names the button as it reads', /press "Save" again/.test(ended.message), ended.message);
   server.stop();
   fs.rmSync(dir, { recursive: true, force: true });
 }

@@ -202,7 +202,7 @@ async function idlePage(server) {
   await new Promise(resolve => setTimeout(resolve, 16000));
   await a.click('Update');
   await expectState(a, 'save after the page ended', {
-    result: '', outcome: 'expired', message: /This page had ended after 15 seconds without use[\s\S]*press UPDATE again/,
+    result: '', outcome: 'expired', message: /This page had ended after 15 seconds without use[\s\S]*press "Save" again/,
     firstRow: /^0:Typed before the break\|/ });
   check('nothing written yet', employee(403).title === 'Changed meanwhile', employee(403));
   await a.click('Update');

@@ -57,6 +57,8 @@ struct Server {
 // What one request gathers while its body arrives.
 struct Request {
     Server* server = nullptr;
+    std::string rawPath;  // the address's path as sent, its escapes not undone
+    bool begun = false;   // its header was seen
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     MHD_PostProcessor* post = nullptr;
     std::vector<std::string> names, values;
@@ -132,6 +134,11 @@ std::string Utf8Text(std::string_view bytes) {
     return text16::ToUtf8(text);
 }
 
+// True when text is UTF-8 without a NUL character.
+bool PlainUtf8(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && text16::ToUtf8(text16::FromUtf8(text)) == text;
+}
+
 // Names and values of an address's arguments, decoded.
 struct Values {
     std::vector<std::string> names, values;
@@ -150,18 +157,34 @@ std::string ClientAddress(MHD_Connection* connection) {
     return info != nullptr ? ServeGate::AddressText(info->client_addr) : std::string();
 }
 
+// The request's state begins with its address as the client sent it, so
+// that what decoding it hides (a NUL written as %00, which ends the decoded
+// path) is still seen.
+void* OnUri(void* cls, const char* uri, MHD_Connection*) {
+    auto* request = new Request;
+    request->server = static_cast<Server*>(cls);
+    const std::string_view text = uri != nullptr ? uri : "";
+    request->rawPath = text.substr(0, text.find('?'));
+    return request;
+}
+
 MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, const char* method, const char*,
                      const char* upload, size_t* uploadSize, void** state) {
     auto* server = static_cast<Server*>(cls);
     auto* request = static_cast<Request*>(*state);
     const bool post = std::strcmp(method, "POST") == 0;
+    // HEAD is answered as GET is, without the body.
+    const bool get = std::strcmp(method, "GET") == 0 || std::strcmp(method, "HEAD") == 0;
     static const char kText[] = "text/plain; charset=utf-8";
     if (request == nullptr) {
-        // The request's header has arrived: its site is checked before its
-        // body is read.
         request = new Request;
         request->server = server;
         *state = request;
+    }
+    if (!request->begun) {
+        // The request's header has arrived: its site is checked before its
+        // body is read.
+        request->begun = true;
         const int fd = ConnectionFd(connection);
         server->gate->RequestBegun(fd);
         if (server->gate->Expired(fd)) return MHD_NO;
@@ -193,11 +216,15 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     // The whole request has arrived: answered unless its deadline passed.
     if (!server->gate->RequestRead(ConnectionFd(connection))) return MHD_NO;
     static const char kHtml[] = "text/html; charset=utf-8";
-    if (!post && std::strcmp(method, "GET") != 0)
-        return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or POST\n", kText,
-                     "GET, POST");
+    if (!post && !get)
+        return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET, HEAD or POST\n", kText,
+                     "GET, HEAD, POST");
     if (request->tooLarge)
         return Reply(connection, request, method, url, 413, "the form is too large\n", kText);
+    // A NUL ends the decoded path: the address is not one of the server's.
+    if (request->rawPath.find("%00") != std::string::npos)
+        return Reply(connection, request, method, url, MHD_HTTP_BAD_REQUEST, "the address holds a NUL character\n",
+                     kText);
     if (std::strcmp(url, "/") == 0 && !post) return Reply(connection, request, method, url, MHD_HTTP_OK, Index(server), kHtml);
     // "/NAME", or "/NAME/PART" for what the XHTML form's page loads.
     const char* slash = url[0] == '/' ? std::strchr(url + 1, '/') : nullptr;
@@ -211,17 +238,24 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     lvWebAnswer answer{};
     if (slash != nullptr) {
         if (post)
-            return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET only\n", kText, "GET");
+            return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or HEAD only\n", kText,
+                         "GET, HEAD");
         std::lock_guard<std::mutex> hold(server->lock);
         lvWebFile(report, slash + 1, &answer);
     } else {
         if (post && request->post == nullptr)
             return Reply(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n",
                          kText);
+        // A posted value is saved as sent, or not at all.
+        for (size_t i = 0; i < request->names.size(); ++i) {
+            if (!PlainUtf8(request->names[i]) || !PlainUtf8(request->values[i]))
+                return Reply(connection, request, method, url, MHD_HTTP_BAD_REQUEST,
+                             "a posted field holds a NUL character or bytes that are not UTF-8; nothing was "
+                             "changed\n",
+                             kText);
+        }
         Values query;
         MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, OnQueryValue, &query);
-        for (std::string& name : request->names) name = Utf8Text(name);
-        for (std::string& value : request->values) value = Utf8Text(value);
         const ArgPointers q = PointersOf(query.names, query.values);
         const ArgPointers fields = PointersOf(request->names, request->values);
         const std::string client = ClientAddress(connection);
@@ -407,6 +441,7 @@ int RunServe(std::span<char*> args) {
         0, nullptr, nullptr, OnRequest, &server, MHD_OPTION_CONNECTION_LIMIT, unsigned(limits.serving + 8),
         MHD_OPTION_CONNECTION_TIMEOUT, kTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(256 * 1024),
         MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, &server, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &gate,
+        MHD_OPTION_URI_LOG_CALLBACK, OnUri, &server,
         MHD_OPTION_END);
     if (daemon == nullptr || !gate.Start()) {
         if (daemon != nullptr) MHD_stop_daemon(daemon);

@@ -37,11 +37,16 @@ const char* Reason(int status) {
     }
 }
 
+// The door's own answers carry the headers every answer of the server
+// does: nothing runs, nothing frames them, nothing guesses their type.
 std::string AnswerText(int status, const char* why) {
     const std::string body = std::string(why) + "\n";
     std::string text = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) +
                        "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                       std::to_string(body.size()) + "\r\nConnection: close\r\n";
+                       std::to_string(body.size()) +
+                       "\r\nContent-Security-Policy: default-src 'none'; frame-ancestors 'none'\r\n"
+                       "X-Frame-Options: DENY\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n"
+                       "Connection: close\r\n";
     if (status == 503) text += "Retry-After: 5\r\n";
     return text + "\r\n" + body;
 }

@@ -40,13 +40,13 @@ bool IsLoopback(const std::string& host) {
     return inet_pton(AF_INET, host.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
 }
 
-// "scheme://authority[/...]": the authority in lower case; empty when the
-// text is no http or https address.
+// "http://authority[/...]": the authority in lower case; empty when the
+// text is no http address (the server speaks plain HTTP, so a page of
+// another scheme is of another origin, whatever its authority).
 std::string AuthorityOf(std::string_view url) {
     const size_t colon = url.find("://");
     if (colon == std::string_view::npos) return std::string();
-    const std::string scheme = Lower(url.substr(0, colon));
-    if (scheme != "http" && scheme != "https") return std::string();
+    if (Lower(url.substr(0, colon)) != "http") return std::string();
     std::string_view rest = url.substr(colon + 3);
     const size_t end = rest.find_first_of("/?#");
     rest = rest.substr(0, end);

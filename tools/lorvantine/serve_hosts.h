@@ -30,8 +30,9 @@ public:
     bool Answers(std::string_view hostHeader) const;
 
     // True when a post with these Origin and Referer headers (null: not
-    // sent) comes from a page of the origin its Host header names, or from
-    // a client that sends neither (not a browser's page).
+    // sent) comes from a page of the origin its Host header names (scheme
+    // http, that host and port), or from a client that sends neither (not
+    // a browser's page).
     static bool SameOrigin(const char* origin, const char* referer, std::string_view hostHeader);
 
 private:
