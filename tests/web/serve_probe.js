@@ -4,7 +4,10 @@
 // clients that send a post's header and then its body a byte a second hold
 // none of the server's connections (a GET from their address and from
 // another is answered at once) and are answered 408 once the request's
-// deadline passed; 200 GETs at once are all answered; a client address with
+// deadline passed; 64 clients from four addresses that send a post too
+// large for the door to hold, a byte a second, take only a few of the
+// server's connections (a GET from a fifth address is answered at once);
+// 200 GETs at once are all answered; a client address with
 // too many connections open is answered 503 while another address is
 // served. Connections are kept open between requests (HTTP/1.1) and closed
 // once idle, or when the next request does not arrive in time. The
@@ -126,6 +129,33 @@ async function slowBodies(port) {
   console.log('70 slow bodies: others served at once, each answered 408');
 }
 
+// Posts too large for the door to hold while they arrive (a megabyte, a
+// byte a second), 16 from each of four addresses: they never take the
+// server from others. A GET from a fifth address is answered at once, and
+// it is never answered 408, whose request arrived whole.
+async function bigSlowBodies(port) {
+  const slow = [];
+  for (const local of ['127.0.0.3', '127.0.0.4', '127.0.0.5', '127.0.0.6'])
+    for (let i = 0; i < 16; ++i) slow.push(await connect(port, local));
+  for (const c of slow)
+    c.socket.write(`POST /${name} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
+                   'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000000\r\n\r\n');
+  const timer = setInterval(() => {
+    for (const c of slow) if (c.closedAt === null) c.socket.write('a');
+  }, 1000);
+  await sleep(1500);
+  for (let i = 0; i < 3; ++i) {
+    const r = await get(port, '127.0.0.7');
+    check('a GET beside 64 large slow bodies', r.status === 200 && r.ms < 2000, r);
+    await sleep(2000);
+  }
+  for (let i = 0; i < 150 && slow.some(c => c.closedAt === null); ++i) await sleep(100);
+  clearInterval(timer);
+  for (const c of slow)
+    check('a large slow body is answered 408', /^HTTP\/1\.1 408 /.test(c.received), c.received);
+  console.log('64 large slow bodies from four addresses: another address served at once');
+}
+
 // Requests one after another over one kept connection.
 async function keptConnections(port) {
   const agent = new http.Agent({ keepAlive: true, maxSockets: 1 });
@@ -199,6 +229,7 @@ async function main() {
   const port = await start();
   await slowClients(port);
   await slowBodies(port);
+  await bigSlowBodies(port);
   await keptConnections(port);
   await manyGets(port);
   await sleep(500);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -186,7 +187,12 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
         // body is read.
         request->begun = true;
         const int fd = ConnectionFd(connection);
-        server->gate->RequestBegun(fd);
+        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        const size_t bodyBytes = length != nullptr ? size_t(std::strtoull(length, nullptr, 10)) : 0;
+        if (!server->gate->RequestBegun(fd, bodyBytes))
+            return Reply(connection, request, method, url, MHD_HTTP_SERVICE_UNAVAILABLE,
+                         "too many large posts are being read at once; try again in a while\n", kText, nullptr,
+                         false);
         if (server->gate->Expired(fd)) return MHD_NO;
         const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
         if (host == nullptr || !server->hosts->Answers(host)) {

@@ -157,19 +157,46 @@ void ServeGate::Wake() {
     if (wake_ >= 0) (void)write(wake_, &one, sizeof one);
 }
 
-void ServeGate::RequestBegun(int fd) {
+bool ServeGate::BodyReaderFree(const std::string& client) const {
+    auto mine = bodyReaders_.find(client);
+    return bodyReaderCount_ < limits_.bodyReaders &&
+           (mine == bodyReaders_.end() || mine->second < limits_.perClientBodyReaders);
+}
+
+void ServeGate::CountBodyReader(Handed& h, bool reads) {
+    if (h.readsBody == reads) return;
+    h.readsBody = reads;
+    if (reads) {
+        ++bodyReaderCount_;
+        ++bodyReaders_[h.client];
+    } else {
+        --bodyReaderCount_;
+        if (--bodyReaders_[h.client] == 0) bodyReaders_.erase(h.client);
+    }
+}
+
+bool ServeGate::RequestBegun(int fd, size_t bodyBytes) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = handed_.find(fd);
-    if (it == handed_.end()) return;
+    if (it == handed_.end()) return true;
+    Handed& h = it->second;
     // The deadline still counts from the accept or the last answer.
-    it->second.phase = Phase::Reading;
-    ++it->second.requests;
+    h.phase = Phase::Reading;
+    ++h.requests;
+    // A later request on a kept connection whose body the door would not
+    // have held takes a reader's place, as the first one did.
+    if (h.requests > 1 && bodyBytes > kHeldRequest) {
+        if (!BodyReaderFree(h.client)) return false;
+        CountBodyReader(h, true);
+    }
+    return true;
 }
 
 bool ServeGate::RequestRead(int fd) {
     std::lock_guard<std::mutex> hold(lock_);
     auto it = handed_.find(fd);
     if (it == handed_.end()) return true;
+    CountBodyReader(it->second, false);
     if (it->second.expired) return false;
     it->second.phase = Phase::Answering;
     return true;
@@ -200,6 +227,7 @@ void ServeGate::Closed(int fd) {
         std::lock_guard<std::mutex> hold(lock_);
         auto it = handed_.find(fd);
         if (it == handed_.end()) return;
+        CountBodyReader(it->second, false);
         const std::string& client = it->second.client;
         if (--open_[client] == 0) open_.erase(client);
         if (--serving_[client] == 0) serving_.erase(client);
@@ -282,6 +310,7 @@ void ServeGate::Look(Waiting& w, int64_t now) {
             return;
         }
         w.need = end + body.bytes;
+        w.whole = false;
         if (w.need > kHeldRequest) {
             // Too large to wait for here: the server reads the body, under
             // the request's deadline.
@@ -305,6 +334,7 @@ void ServeGate::Look(Waiting& w, int64_t now) {
     }
     if (size_t(available) >= w.need) {
         w.ready = true;
+        w.whole = true;
         w.since = now;
         const int one = 1;
         setsockopt(w.fd, SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
@@ -326,7 +356,7 @@ void ServeGate::Look(Waiting& w, int64_t now) {
     setsockopt(w.fd, SOL_SOCKET, SO_RCVLOWAT, &whole, sizeof whole);
 }
 
-void ServeGate::HandOver(int64_t) {
+void ServeGate::HandOver(int64_t now) {
     for (;;) {
         Waiting* next = nullptr;
         {
@@ -336,12 +366,16 @@ void ServeGate::HandOver(int64_t) {
                 if (w.fd < 0 || !w.ready || (next != nullptr && w.since >= next->since)) continue;
                 auto mine = serving_.find(w.client);
                 if (mine != serving_.end() && mine->second >= limits_.perClientServing) continue;
+                if (!w.whole && !BodyReaderFree(w.client)) continue;
                 next = &w;
             }
             if (next == nullptr) return;
             Handed h;
             h.client = next->client;
-            h.start = next->accepted;
+            // A request that has arrived whole is only read from the socket
+            // now: the time it waited for the server is not held against it.
+            h.start = next->whole ? now : next->accepted;
+            CountBodyReader(h, !next->whole);
             handed_[next->fd] = h;
             ++serving_[next->client];
         }
@@ -352,6 +386,7 @@ void ServeGate::HandOver(int64_t) {
             std::lock_guard<std::mutex> hold(lock_);
             auto it = handed_.find(fd);
             if (it != handed_.end()) {
+                CountBodyReader(it->second, false);
                 const std::string& client = it->second.client;
                 if (--open_[client] == 0) open_.erase(client);
                 if (--serving_[client] == 0) serving_.erase(client);
@@ -418,7 +453,8 @@ void ServeGate::Run() {
         for (const Waiting& w : waiting_) {
             fds.push_back({w.fd, short(w.ready ? 0 : POLLIN | POLLRDHUP), 0});
             if (w.ready)
-                next = std::min(next, w.since + limits_.waitMs);
+                next = std::min(next, w.whole ? w.since + limits_.waitMs
+                                              : std::min(w.since + limits_.waitMs, w.accepted + limits_.requestMs));
             else
                 next = std::min(next, w.accepted + (w.need == 0 ? limits_.headerMs : limits_.requestMs));
         }
@@ -446,7 +482,7 @@ void ServeGate::Run() {
             if (w.fd < 0) continue;
             if (!w.ready && w.need == 0 && now - w.accepted >= limits_.headerMs)
                 Refuse(w, 408, "the request's header did not arrive in time");
-            else if (!w.ready && now - w.accepted >= limits_.requestMs)
+            else if ((!w.ready || !w.whole) && now - w.accepted >= limits_.requestMs)
                 Refuse(w, 408, "the request did not arrive in time");
             else if (w.ready && now - w.since >= limits_.waitMs)
                 Refuse(w, 503, "the server was busy for too long");
