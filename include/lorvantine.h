@@ -13,7 +13,8 @@
  * and print jobs on several threads run at once, each cancelled alone.
  * Used on one thread only: the desktop view (lvView* and
  * lvViewDialog* entries, one view at a time in a process), the clipboard
- * and stand-alone charts. Calls on one web report must not overlap.
+ * and stand-alone charts. Calls on one web report may overlap (see the
+ * web host's entries).
  *
  * The library changes neither the process's locale nor its signal
  * handling (SIGPIPE stays as the host set it).
@@ -472,7 +473,10 @@ LV_PUBLIC void lvViewClose(lvView* view);
 
 /* ---- The web host's reports: each page handed out keeps rows of its own,
  * retrieved for it, and posts its action and context back to them. Calls on
- * one report must not overlap. ---- */
+ * one report (lvWebGet, lvWebPost, lvWebFile) may run on several threads at
+ * once: a page takes one call at a time (another waits for it), pages of
+ * their own run side by side. lvWebSetDeadline and lvWebStop may be called
+ * while calls run; lvWebClose only once none runs. ---- */
 typedef struct lvWebReport lvWebReport;
 // Compiles the report and checks it: with a database (null: the report's
 // own data, or a saved-report file's rows) and every retrieval argument
@@ -541,7 +545,19 @@ LV_PUBLIC void lvWebAnswerFree(lvWebAnswer* answer);
 LV_PUBLIC const char* lvWebName(const lvWebReport* report);
 // How many pages are kept now.
 LV_PUBLIC size_t lvWebPageCount(const lvWebReport* report);
-// Closes the report and its pages; changes not saved are dropped.
+// Bounds each call on the report to so many milliseconds (0, the default:
+// no bound). A call past it has the statement it runs stopped (the
+// database's "interrupted" error) and answers 503, saying so, with the
+// stop in log; a call that waits for its page, busy with another call,
+// answers 503 once past it. Work that runs no statement (drawing a page)
+// is not stopped: the host that cannot wait answers for it.
+LV_PUBLIC void lvWebSetDeadline(lvWebReport* report, unsigned milliseconds);
+// Ends the report's calls as soon as they can end: the statements running
+// for them are stopped and they answer 503; later calls answer 503 at once.
+// Any thread may call it, while calls run.
+LV_PUBLIC void lvWebStop(lvWebReport* report);
+// Closes the report and its pages; changes not saved are dropped. No call
+// on the report may run or begin.
 LV_PUBLIC void lvWebClose(lvWebReport* report);
 // The window's new size (at least 1 x 1).
 LV_PUBLIC void lvViewResize(lvView* view, int width, int height);

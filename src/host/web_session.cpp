@@ -15,7 +15,11 @@
 // written; the page shows the database's words without the statement. Each
 // page runs under a content security policy of its own.
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -52,6 +56,7 @@
 #include "host/web_row_originals.h"
 #include "host/web_signature.h"
 #include "lorvantine.h"
+#include "platform/db/statement_cancel.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/files.h"
 #include "platform/shr/pool.h"
@@ -104,7 +109,12 @@ struct lvWebReport {
     // The report compiled once, without rows: what arguments are read by.
     LXInstance* probe = nullptr;
     LXHostContext probeContext{};
+    mutable std::mutex probeLock;  // the probe reads one call's arguments at a time
     WebPageStore<WebPage> pages;
+    // Each call's bound in time (ms; 0 none), and the stop that ends every
+    // call (lvWebSetDeadline, lvWebStop).
+    std::atomic<uint32_t> deadlineMs{0};
+    std::atomic<bool> stopping{false};
 };
 
 namespace {
@@ -129,6 +139,10 @@ struct WebPage {
     std::string sideFolder;
     std::set<std::string> sideFiles;
     std::string stylesheet, data;
+    // Set while a call works on the page: one at a time (PageHold).
+    std::mutex busyLock;
+    std::condition_variable busyEnded;
+    bool busy = false;
 
     WebPage() = default;
     WebPage(const WebPage&) = delete;
@@ -141,6 +155,85 @@ struct WebPage {
         // Ends the report and the instance with it.
         if (instance != nullptr) DestroyRuntime(instance);
     }
+};
+
+// One call on a web report, on the thread that makes it: its bound in time
+// and the report's stop, which every statement the call runs asks
+// (statement_cancel.h), and the pages it holds for itself alone.
+class WebCall {
+public:
+    explicit WebCall(lvWebReport* report)
+        : report_(report), limitMs_(report->deadlineMs.load()), start_(Clock::now()), outer_(tCall) {
+        previous_ = shDbSetThreadCancel({&WebCall::Check, this});
+        tCall = this;
+    }
+    ~WebCall() {
+        shDbSetThreadCancel(previous_);
+        tCall = outer_;
+    }
+    WebCall(const WebCall&) = delete;
+    WebCall& operator=(const WebCall&) = delete;
+
+    // Past its time, or the report stopped.
+    bool Over() const {
+        return report_->stopping.load() ||
+               (limitMs_ != 0 && Clock::now() - start_ >= std::chrono::milliseconds(limitMs_));
+    }
+    // True once a statement of the call was stopped for it.
+    bool Stopped() const { return stopped_; }
+    uint32_t LimitMs() const { return limitMs_; }
+    static WebCall* Current() { return tCall; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static bool Check(void* self) {
+        auto* call = static_cast<WebCall*>(self);
+        if (!call->Over()) return false;
+        call->stopped_ = true;
+        return true;
+    }
+    lvWebReport* report_;
+    uint32_t limitMs_;
+    Clock::time_point start_;
+    WebCall* outer_;
+    shDbThreadCancel previous_;
+    bool stopped_ = false;
+    static inline thread_local WebCall* tCall = nullptr;
+};
+
+// A page held for the calling thread's call while this lives.
+class PageHold {
+public:
+    PageHold() = default;
+    ~PageHold() { Release(); }
+    PageHold(const PageHold&) = delete;
+    PageHold& operator=(const PageHold&) = delete;
+
+    // False when another call kept the page until this one was over.
+    bool Take(WebPage* page) {
+        Release();
+        const WebCall* call = WebCall::Current();
+        std::unique_lock<std::mutex> hold(page->busyLock);
+        while (page->busy) {
+            page->busyEnded.wait_for(hold, std::chrono::milliseconds(100));
+            if (page->busy && call != nullptr && call->Over()) return false;
+        }
+        page->busy = true;
+        page_ = page;
+        return true;
+    }
+
+private:
+    void Release() {
+        if (page_ == nullptr) return;
+        {
+            std::lock_guard<std::mutex> hold(page_->busyLock);
+            page_->busy = false;
+        }
+        page_->busyEnded.notify_one();
+        page_ = nullptr;
+    }
+    WebPage* page_ = nullptr;
 };
 
 // What a request is answered with.
@@ -251,6 +344,7 @@ bool PageArguments(const lvWebReport* report, const Pairs& given, Pairs* args,
             args->emplace_back(name, pair.second);
     }
     bool complete = true;
+    std::lock_guard<std::mutex> probe(report->probeLock);
     for (const lvWebReport::Declared& d : report->declared) {
         auto it = std::find_if(args->begin(), args->end(), [&](const auto& a) { return SameName(a.first, d.name); });
         WebArgumentField field{d.name, d.type, it != args->end() ? it->second : "", ""};
@@ -624,15 +718,16 @@ bool AskForArguments(lvWebReport* report, int form, const Pairs& given, Pairs* a
 }
 
 // A new page kept for the client, or the answer that none could be made.
-WebPage* NewPage(lvWebReport* report, int form, const Pairs& args, const std::string& client, Answer* answer) {
+std::shared_ptr<WebPage> NewPage(lvWebReport* report, int form, const Pairs& args, const std::string& client,
+                                 Answer* answer) {
     std::string why;
-    std::unique_ptr<WebPage> made = MakePage(report, form, args, &why, &answer->log);
-    if (made == nullptr) {
+    std::shared_ptr<WebPage> page = MakePage(report, form, args, &why, &answer->log);
+    if (page == nullptr) {
         AnswerNotice(report, 500, "The report's rows could not be retrieved: " + why, "/" + report->name, answer);
         return nullptr;
     }
-    WebPage* page = made.get();
-    const std::string id = report->pages.Add(client, std::move(made));
+    // Nobody knows its id before the answer: the call has it alone.
+    const std::string id = report->pages.Add(client, page);
     if (id.empty()) {
         AnswerNotice(report, 503, "Too many pages of this server are open; try again in a while.",
                      "/" + report->name, answer);
@@ -680,8 +775,8 @@ void Get(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
         return;
     }
     if (AskForArguments(report, form, given, &args, answer)) return;
-    WebPage* page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
-    if (page != nullptr) AnswerPage(page, WebPageParts(), answer);
+    const std::shared_ptr<WebPage> page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
+    if (page != nullptr) AnswerPage(page.get(), WebPageParts(), answer);
 }
 
 // A post whose page ended: a new page retrieved as that one was, with the
@@ -696,14 +791,14 @@ void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const Po
             ? "This page had ended to make room for newer pages of this report opened from the same address (" +
                   std::to_string(report->pages.Limits().perClient) + " are kept for each)"
             : "This page had ended after " + IdleText(report->pages.Limits().idleMs) + " without use";
-    WebPage* page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
+    std::shared_ptr<WebPage> page = NewPage(report, form, args, r.client != nullptr ? r.client : "", answer);
     if (page == nullptr) return;
     WebPageParts parts;
     parts.outcome = "expired";
     const std::u16string action = text16::FromUtf8(f.action);
     if (FindWebKeyword(action) == webRetrieve) {
         parts.message = ended + "; it was made again from the database.";
-        AnswerPage(page, parts, answer);
+        AnswerPage(page.get(), parts, answer);
         return;
     }
     WebPostRules rules;
@@ -730,7 +825,7 @@ void PostToEndedPage(lvWebReport* report, int form, const Pairs& given, const Po
         parts.message = ended + ", and its changes could not be kept: " + text16::ToUtf8(rules.refusal) +
                         " It was made again from the database.";
     }
-    AnswerPage(page, parts, answer);
+    AnswerPage(page.get(), parts, answer);
 }
 
 void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
@@ -764,9 +859,15 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
                      home, answer);
         return;
     }
-    WebPage* page = report->pages.Find(f.id);
+    const std::shared_ptr<WebPage> page = report->pages.Find(f.id);
     if (page == nullptr) {
         PostToEndedPage(report, form, given, f, parsed, r, answer);
+        return;
+    }
+    PageHold hold;
+    if (!hold.Take(page.get())) {
+        AnswerNotice(report, 503, "This page is still busy with an earlier request; try again in a while.",
+                     page->link, answer);
         return;
     }
     WebPageParts parts;
@@ -775,7 +876,7 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
         parts.outcome = "stale";
         parts.message = "This page was posted before (from the browser's history, or twice); nothing was changed. "
                         "The page is shown as it is now.";
-        AnswerPage(page, parts, answer);
+        AnswerPage(page.get(), parts, answer);
         answer->status = 409;
         return;
     }
@@ -786,7 +887,7 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
     rules.strict = true;
     if (keyword == webRetrieve) {
         // Its own arguments, not a prompt.
-        result = RetrievePage(page);
+        result = RetrievePage(page.get());
         if (HTMLGenRuntime* rt = page->instance->htmlGen != nullptr ? page->instance->htmlGen->runtime : nullptr)
             rt->firstRow = 0;
     } else if (!ShownRows(page->instance, parsed.clientActions, f.originals, page->shownFirst, page->shownCount,
@@ -801,7 +902,7 @@ void Post(lvWebReport* report, const lvWebRequest& r, Answer* answer) {
         result = ApplyWebActionRules(page->instance, action.c_str(), posted.c_str(), &rules);
     }
     DescribeResult(keyword, result, rules.refusal, &parts);
-    AnswerPage(page, parts, answer);
+    AnswerPage(page.get(), parts, answer);
     if (result == -5) answer->status = 400;
 }
 
@@ -811,8 +912,9 @@ bool Resource(lvWebReport* report, const std::string& path, std::string* body, c
     if (path.rfind("p/", 0) != 0) return false;
     const size_t slash = path.find('/', 2);
     if (slash == std::string::npos) return false;
-    WebPage* page = report->pages.Find(path.substr(2, slash - 2));
-    if (page == nullptr || page->sideFolder.empty()) return false;
+    const std::shared_ptr<WebPage> page = report->pages.Find(path.substr(2, slash - 2));
+    PageHold hold;
+    if (page == nullptr || !hold.Take(page.get()) || page->sideFolder.empty()) return false;
     const std::string rest = path.substr(slash + 1);
     if (rest == "transformed") {
         *type = "text/html; charset=utf-8";
@@ -935,6 +1037,23 @@ void Take(Answer&& answer, lvWebAnswer* out) {
     out->body[answer.body.size()] = 0;
 }
 
+// The answer of a call whose database work was stopped (past its time, or
+// the server stopping): 503, whatever it had made so far.
+void AnswerStopped(const lvWebReport* report, const WebCall& call, Answer* answer) {
+    const std::string why = report->stopping.load()
+                                ? "The server is stopping"
+                                : "The request took longer than " + IdleText(call.LimitMs());
+    answer->status = 503;
+    answer->result = INT32_MIN;
+    answer->type = "text/html; charset=utf-8";
+    answer->policy = PolicyHeader(WebPagePolicy());
+    answer->body = WebNoticePage(report->name, why + ": its database work was stopped. Try again in a while.",
+                                 "/" + report->name);
+    std::string log = why + " and its statement was stopped";
+    log[0] = char(std::tolower(static_cast<unsigned char>(log[0])));
+    answer->log = log + (answer->log.empty() ? std::string() : " (" + answer->log + ")");
+}
+
 template <typename F>
 int Answered(lvWebReport* report, lvWebAnswer* out, F&& make) {
     if (out == nullptr) return -1;
@@ -942,7 +1061,13 @@ int Answered(lvWebReport* report, lvWebAnswer* out, F&& make) {
     if (!IsOpen(report)) return -1;
     try {
         Answer answer;
-        make(&answer);
+        if (report->stopping.load()) {
+            AnswerNotice(report, 503, "The server is stopping; try again in a while.", "/" + report->name, &answer);
+        } else {
+            WebCall call(report);
+            make(&answer);
+            if (call.Stopped()) AnswerStopped(report, call, &answer);
+        }
         Take(std::move(answer), out);
         return 0;
     } catch (...) {
@@ -1020,6 +1145,14 @@ extern "C" void lvWebAnswerFree(lvWebAnswer* answer) {
     answer->log = nullptr;
     answer->policy = nullptr;
     answer->length = 0;
+}
+
+extern "C" void lvWebSetDeadline(lvWebReport* report, unsigned milliseconds) {
+    if (IsOpen(report)) report->deadlineMs.store(uint32_t(milliseconds));
+}
+
+extern "C" void lvWebStop(lvWebReport* report) {
+    if (IsOpen(report)) report->stopping.store(true);
 }
 
 extern "C" const char* lvWebName(const lvWebReport* report) { return IsOpen(report) ? report->name.c_str() : ""; }

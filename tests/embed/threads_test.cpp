@@ -210,6 +210,107 @@ TEST_F(Threads, TwoThreadsCompileRetrieveAndRenderTheirOwnReports) {
     EXPECT_EQ(failures[1], "");
 }
 
+// A web report over thread t's database (its rows carry t), two rows a page.
+const char kWebReport[] =
+    "release 10;\n"
+    "lorvantine(units=1 processing=0)\n"
+    "detail(height=20)\n"
+    "table(column=(type=long name=id dbname=\"items.id\" key=yes)\n"
+    " column=(type=char(20) name=name dbname=\"items.name\" update=yes)\n"
+    " retrieve=\"SELECT id, name FROM items ORDER BY id\" update=\"items\")\n"
+    "column(name=name band=detail id=2 x=\"0\" y=\"0\" height=\"16\" width=\"60\" tabsequence=10)\n"
+    "htmlgen(pageSize=\"2\")\n";
+
+// What a page posts to move on: its action, the context its script was
+// given (escapes undone), its signature and originals.
+std::vector<std::pair<std::string, std::string>> PageNextFields(const std::string& page) {
+    auto attribute = [&](const std::string& name) {
+        const size_t at = page.find(name + "=\"");
+        if (at == std::string::npos) return std::string();
+        const size_t start = at + name.size() + 2;
+        return page.substr(start, page.find('"', start) - start);
+    };
+    std::string context;
+    const std::string start = "\nhtmllx.context = \"";
+    for (size_t at = page.find(start) + start.size(); at < page.size() && page[at] != '"'; ++at) {
+        if (page[at] != '\\') {
+            context += page[at];
+            continue;
+        }
+        const char c = page[++at];
+        if (c == 'x') {
+            context += char(std::stoi(page.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            context += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+        }
+    }
+    return {{"htmllx_action", "PageNext"},
+            {"htmllx_context", context},
+            {"htmllx_signature", attribute("data-signature")},
+            {"htmllx_originals", attribute("data-originals")}};
+}
+
+// One call on the web report: its status and body.
+std::pair<int, std::string> WebCall(lvWebReport* report, const std::string& client,
+                                    const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::vector<const char*> names, values;
+    for (const auto& [n, v] : fields) names.push_back(n.c_str()), values.push_back(v.c_str());
+    const lvWebRequest r{nullptr, nullptr, 0, names.data(), values.data(), names.size(), client.c_str()};
+    lvWebAnswer a{};
+    if (fields.empty())
+        lvWebGet(report, &r, &a);
+    else
+        lvWebPost(report, &r, &a);
+    std::pair<int, std::string> out{a.status, std::string(a.body != nullptr ? a.body : "", a.length)};
+    lvWebAnswerFree(&a);
+    return out;
+}
+
+// Pages of one web report made and posted on several threads at once, as
+// the web host's workers do: every page answers with its report's rows,
+// and one page posted from two threads at once takes one post after the
+// other (the later one finds the page posted before).
+TEST_F(Threads, ThreadsShareOneWebReport) {
+    const std::string database = "sqlite:" + Database(7);
+    lvWebReport* report = nullptr;
+    char message[256] = {};
+    ASSERT_EQ(lvWebOpen(kWebReport, sizeof kWebReport - 1, database.c_str(), "items", nullptr, nullptr, 0, &report,
+                        message, sizeof message, nullptr, nullptr),
+              0)
+        << message;
+    lvWebSetDeadline(report, 60000);
+    const int rounds = std::min(Rounds(), 10);
+    std::string failures[3];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([&, t] {
+            const std::string client = "10.0.0." + std::to_string(t + 1);
+            for (int round = 0; round < rounds && failures[t].size() < 2000; ++round) {
+                const auto page = WebCall(report, client, {});
+                if (page.first != 200 || page.second.find("VALUE=\"bolt7\"") == std::string::npos) {
+                    failures[t] += "GET answered " + std::to_string(page.first) + "\n";
+                    continue;
+                }
+                const auto fields = PageNextFields(page.second);
+                std::pair<int, std::string> twice[2];
+                std::thread other([&] { twice[1] = WebCall(report, client, fields); });
+                twice[0] = WebCall(report, client, fields);
+                other.join();
+                const int a = std::min(twice[0].first, twice[1].first), b = std::max(twice[0].first, twice[1].first);
+                if (a != 200 || b != 409) failures[t] += "two posts answered " + std::to_string(a) + " and " +
+                                                         std::to_string(b) + "\n";
+                const std::string& moved = twice[0].first == 200 ? twice[0].second : twice[1].second;
+                if (moved.find("VALUE=\"gear7\"") == std::string::npos) failures[t] += "the next page lost its row\n";
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const std::string& f : failures) EXPECT_EQ(f, "");
+    EXPECT_EQ(lvWebPageCount(report), size_t(3 * rounds));
+    lvWebClose(report);
+}
+
 // A report whose picture no folder of PictureFolders holds: compiling it
 // warns, naming the picture; "" gives a report without a picture.
 std::string PictureReport(const std::string& picture) {

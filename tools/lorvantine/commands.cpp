@@ -417,12 +417,13 @@ const Command kCommands[] = {
      " update; closing with unsaved changes asks whether to save",
      RunView},
     {"serve", "serve reports as editable web pages",
-     "REPORT... [--db DB] [--arg NAME=VALUE]... [--listen ADDR:PORT] [--allow-host NAME]...",
+     "REPORT... [--db DB] [--arg NAME=VALUE]... [--listen ADDR:PORT] [--allow-host NAME]... [--page-seconds N]",
      "serve the reports as editable web pages over HTTP (127.0.0.1:8080 unless --listen says otherwise; port 0"
      " picks a free one): GET /NAME shows a page, its buttons page, insert, delete and save through the report's"
      " update, each post checked as the report's window checks typed values; --arg gives a retrieval argument"
      " (the page's address may give another); requests are answered for the listening address and loopback"
-     " names, and for each NAME of --allow-host; one log line per request on standard error",
+     " names, and for each NAME of --allow-host; a page not made within N seconds (30) is answered 503 while"
+     " other pages are served; one log line per request on standard error",
      RunServe},
     {"render", "draw a report's pages as PNG images",
      "REPORT [--db DB] [--arg NAME=VALUE]... --png DIR [--zoom N] [--preview]",

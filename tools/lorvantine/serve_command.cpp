@@ -9,8 +9,12 @@
 // /NAME/p/ID/files/FILE), or the server when the browser cannot (GET
 // /NAME/p/ID/transformed). Listens on 127.0.0.1 by default; connections
 // pass a door (serve_gate.h) that bounds them per client address and in all
-// and lets none in before its request's header has arrived. Bounds request
-// bodies, and writes one log line per request to standard error.
+// and lets none in before its request's header has arrived. Each
+// connection has a thread of its own, and each page is made on a worker
+// thread while the connection waits for it, up to --page-seconds: a page
+// that takes longer is answered 503 and holds up nothing else (serve_call.h).
+// Bounds request bodies, and writes one log line per request to standard
+// error.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pthread.h>
@@ -18,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -26,7 +31,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +40,10 @@
 #include "refused_argument.h"
 #include "mhd_library.h"
 #include "platform/shr/text16.h"
+#include "serve_call.h"
 #include "serve_gate.h"
 #include "serve_hosts.h"
+#include "serve_workers.h"
 #include "source_file.h"
 
 namespace lvcli {
@@ -48,11 +54,21 @@ constexpr size_t kMaxBody = 4u << 20;  // bytes of one posted form
 // Idle seconds while an answer moves (the door bounds the requests).
 constexpr unsigned kTimeoutSeconds = 30;
 
+// A page's time: its database work is stopped past it (lvWebSetDeadline);
+// its connection waits a little longer for the answer, then answers 503.
+constexpr unsigned kPageSeconds = 30;
+constexpr auto kAnswerGrace = std::chrono::seconds(2);
+// How long a stopping server waits for the pages being made.
+constexpr int kStopMs = 3000;
+
 struct Server {
     std::map<std::string, lvWebReport*> reports;  // by page name
-    std::mutex lock;                               // one report call at a time
     ServeHosts* hosts = nullptr;                   // the sites answered
     ServeGate* gate = nullptr;                     // the door, which watches the connections
+    ServeWorkers* workers = nullptr;               // the threads that make the answers
+    std::chrono::milliseconds wait{0};             // how long a connection waits for its answer
+    unsigned pageSeconds = kPageSeconds;
+    std::atomic<bool> stopping{false};
 };
 
 // What one request gathers while its body arrives.
@@ -117,6 +133,15 @@ MHD_Result Reply(MHD_Connection* connection, Request* request, const char* metho
     std::fprintf(stderr, "%s %s %u %zu %.1fms\n", method, path.c_str(), status, body.size(), ms);
     std::fflush(stderr);
     return queued;
+}
+
+// A line of the log under the request's own: what it is, and text on one
+// line.
+void LogDetail(const char* what, const std::string& text) {
+    std::string line;
+    for (char c : text) line.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
+    std::fprintf(stderr, "  %s: %s\n", what, line.c_str());
+    std::fflush(stderr);
 }
 
 std::string Index(Server* server) {
@@ -240,14 +265,14 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
     auto found = server->reports.find(page);
     if (url[0] != '/' || found == server->reports.end())
         return Reply(connection, request, method, url, MHD_HTTP_NOT_FOUND, "no such report\n", kText);
-    lvWebReport* report = found->second;
-    lvWebAnswer answer{};
+    ServeCall call;
+    call.report = found->second;
     if (slash != nullptr) {
         if (post)
             return Reply(connection, request, method, url, MHD_HTTP_METHOD_NOT_ALLOWED, "GET or HEAD only\n", kText,
                          "GET, HEAD");
-        std::lock_guard<std::mutex> hold(server->lock);
-        lvWebFile(report, slash + 1, &answer);
+        call.kind = ServeCall::File;
+        call.path = slash + 1;
     } else {
         if (post && request->post == nullptr)
             return Reply(connection, request, method, url, MHD_HTTP_UNSUPPORTED_MEDIA_TYPE, "a form is expected\n",
@@ -262,32 +287,35 @@ MHD_Result OnRequest(void* cls, MHD_Connection* connection, const char* url, con
         }
         Values query;
         MHD_get_connection_values_n(connection, MHD_GET_ARGUMENT_KIND, OnQueryValue, &query);
-        const ArgPointers q = PointersOf(query.names, query.values);
-        const ArgPointers fields = PointersOf(request->names, request->values);
-        const std::string client = ClientAddress(connection);
-        const lvWebRequest r{q.names.data(),      q.values.data(),      q.names.size(), fields.names.data(),
-                             fields.values.data(), fields.names.size(), client.c_str()};
-        std::lock_guard<std::mutex> hold(server->lock);
-        if (post)
-            lvWebPost(report, &r, &answer);
-        else
-            lvWebGet(report, &r, &answer);
+        call.kind = post ? ServeCall::Post : ServeCall::Get;
+        call.queryNames = std::move(query.names);
+        call.queryValues = std::move(query.values);
+        call.fieldNames = std::move(request->names);
+        call.fieldValues = std::move(request->values);
+        call.client = ClientAddress(connection);
     }
-    const std::string body(answer.body != nullptr ? answer.body : "", answer.length);
-    const std::string type = answer.type != nullptr ? answer.type : kText;
-    const unsigned status = unsigned(answer.status);
-    const std::string log = answer.log != nullptr ? answer.log : "";
-    const std::string policy = answer.policy != nullptr ? answer.policy : "";
-    lvWebAnswerFree(&answer);
-    const MHD_Result queued = Reply(connection, request, method, url, status, body, type.c_str(), nullptr, true,
-                                    policy.empty() ? nullptr : policy.c_str());
-    if (!log.empty()) {
-        // The database's whole error, with its statement, on one line.
-        std::string line;
-        for (char c : log) line.push_back(c == '\r' || c == '\n' || c == '\t' ? ' ' : c);
-        std::fprintf(stderr, "  database: %s\n", line.c_str());
-        std::fflush(stderr);
+    ServeAnswer answer;
+    switch (MakeServeCall(*server->workers, std::move(call), server->wait, server->stopping, &answer)) {
+    case ServeWait::Answered: break;
+    case ServeWait::Busy:
+        return Reply(connection, request, method, url, MHD_HTTP_SERVICE_UNAVAILABLE,
+                     "the server is busy making other pages; try again in a while\n", kText, nullptr, false);
+    case ServeWait::Stopping:
+        return Reply(connection, request, method, url, MHD_HTTP_SERVICE_UNAVAILABLE, "the server is stopping\n",
+                     kText, nullptr, false);
+    case ServeWait::Late: {
+        const std::string why = "the page was not made within " + std::to_string(server->pageSeconds) + " seconds";
+        const MHD_Result queued = Reply(connection, request, method, url, MHD_HTTP_SERVICE_UNAVAILABLE,
+                                        why + "; try again in a while\n", kText, nullptr, false);
+        LogDetail("stopped", why + ": its work goes on without an answer");
+        return queued;
     }
+    }
+    const MHD_Result queued = Reply(connection, request, method, url, answer.status, answer.body,
+                                    answer.type.c_str(), nullptr, true,
+                                    answer.policy.empty() ? nullptr : answer.policy.c_str());
+    // The database's whole error, with its statement.
+    if (!answer.log.empty()) LogDetail("database", answer.log);
     return queued;
 }
 
@@ -338,6 +366,7 @@ int RunServe(std::span<char*> args) {
     const char* database = nullptr;
     std::string listen = "127.0.0.1:8080";
     std::vector<std::string> argNames, argValues, allowedHosts;
+    unsigned pageSeconds = kPageSeconds;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string a = args[i];
         const int taken = TakeDbOrArgOption("serve", args, &i, &database, &argNames, &argValues);
@@ -347,6 +376,14 @@ int RunServe(std::span<char*> args) {
             listen = args[++i];
         } else if (a == "--allow-host" && i + 1 < args.size()) {
             allowedHosts.emplace_back(args[++i]);
+        } else if (a == "--page-seconds" && i + 1 < args.size()) {
+            const std::string n = args[++i];
+            if (n.empty() || n.size() > 5 || n.find_first_not_of("0123456789") != std::string::npos ||
+                std::stoul(n) == 0) {
+                std::fprintf(stderr, "lorvantine serve: --page-seconds takes a whole number of seconds, 1 or more\n");
+                return kExitUsage;
+            }
+            pageSeconds = unsigned(std::stoul(n));
         } else if (!a.starts_with("--")) {
             files.push_back(args[i]);
         } else {
@@ -357,7 +394,7 @@ int RunServe(std::span<char*> args) {
     if (files.empty() || !ParseListen(listen, &address)) {
         std::fprintf(stderr,
                      "lorvantine serve: expects REPORT... [--db %s] [--arg NAME=VALUE]... [--listen ADDR:PORT]"
-                     " [--allow-host NAME]...\n",
+                     " [--allow-host NAME]... [--page-seconds N]\n",
                      kDbSynopsis);
         return kExitUsage;
     }
@@ -370,6 +407,8 @@ int RunServe(std::span<char*> args) {
     }
     Server server;
     server.hosts = &hosts;
+    server.pageSeconds = pageSeconds;
+    server.wait = std::chrono::seconds(pageSeconds) + kAnswerGrace;
     struct Closer {
         Server* s;
         ~Closer() {
@@ -396,6 +435,7 @@ int RunServe(std::span<char*> args) {
         }
         if (rc != 0) return ReportRefusal("serve", file, rc, message, line, column);
         SayWarning("serve", message);
+        lvWebSetDeadline(report, pageSeconds * 1000);
         if (!server.reports.emplace(lvWebName(report), report).second) {
             lvWebClose(report);
             std::fprintf(stderr, "lorvantine serve: two reports are named '%s'\n", stem.c_str());
@@ -429,6 +469,10 @@ int RunServe(std::span<char*> args) {
     }
     GateLimits limits;
     limits.bodyBytes = kMaxBody;
+    // A thread for each connection the server has, and as many again for
+    // pages whose connection stopped waiting for them.
+    ServeWorkers workers(limits.serving * 2);
+    server.workers = &workers;
     MHD_Daemon* daemon = nullptr;
     ServeGate gate(
         listener, limits,
@@ -441,9 +485,11 @@ int RunServe(std::span<char*> args) {
         });
     server.gate = &gate;
     // The door counts the connections the server has; it never gives it more
-    // than it takes.
+    // than it takes. Each has a thread of its own, which waits for its
+    // answers.
     daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC | MHD_USE_ERROR_LOG,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ITC |
+            MHD_USE_ERROR_LOG,
         0, nullptr, nullptr, OnRequest, &server, MHD_OPTION_CONNECTION_LIMIT, unsigned(limits.serving + 8),
         MHD_OPTION_CONNECTION_TIMEOUT, kTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(256 * 1024),
         MHD_OPTION_NOTIFY_COMPLETED, OnCompleted, &server, MHD_OPTION_NOTIFY_CONNECTION, OnConnection, &gate,
@@ -464,9 +510,21 @@ int RunServe(std::span<char*> args) {
     std::fflush(stdout);
     int signal = 0;
     sigwait(&stop, &signal);
+    // The pages being made are stopped where they can be, the connections
+    // waiting for them answered and closed.
+    server.stopping = true;
+    for (auto& [name, report] : server.reports) lvWebStop(report);
     gate.Stop();
     MHD_stop_daemon(daemon);
     close(listener);
+    if (!workers.Finish(kStopMs)) {
+        // A page's work that does not stop (its drawing) keeps its thread:
+        // the server ends without it.
+        std::fprintf(stderr, "- stopping: a page still being made is left unfinished\n");
+        std::fflush(stderr);
+        std::fflush(stdout);
+        std::_Exit(kExitOk);
+    }
     return kExitOk;
 }
 

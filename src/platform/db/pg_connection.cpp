@@ -2,6 +2,7 @@
 // cursor contexts, the requests as PostgreSQL answers them, cancelling,
 // quoting with libpq's own functions and the mapping of SQLSTATEs.
 #include "platform/db/pg_internal.h"
+#include "platform/db/statement_cancel.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
 
@@ -159,7 +160,8 @@ PGresult* PgRun(shTransaction* t, const std::string& sql, const PgParams* p) {
     PgSettle(c);
     PgCall a(p);
     PGresult* res = nullptr;
-    if (!t->mayDispatch || !t->whileRunning) {
+    const bool watched = t->mayDispatch && t->whileRunning;
+    if (!watched && !shDbThreadCancelSet()) {
         res = PQexecParams(c->conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0);
     } else if (PQsendQueryParams(c->conn, sql.c_str(), a.n, a.types, a.values(), a.sizes(), a.formats, 0)) {
         // Serve the callback while the server works; a non-zero answer cancels.
@@ -173,7 +175,7 @@ PGresult* PgRun(shTransaction* t, const std::string& sql, const PgParams* p) {
             if (!PQisBusy(c->conn)) break;
             pollfd pfd{PQsocket(c->conn), POLLIN, 0};
             poll(&pfd, 1, 50);
-            if (!cancelled && t->whileRunning(t) != 0) {
+            if (!cancelled && (shDbThreadCancelled() || (watched && t->whileRunning(t) != 0))) {
                 cancelled = true;
                 cancelSent = Clock::now();
                 PgInterrupt(t);

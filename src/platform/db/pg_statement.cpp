@@ -2,6 +2,7 @@
 // and describe, execute through a cursor or at once, batched fetch, the
 // reuse requests of the update run and the identity read-back.
 #include "platform/db/pg_internal.h"
+#include "platform/db/statement_cancel.h"
 #include "platform/db/sqltext.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
@@ -484,12 +485,12 @@ std::string FetchText(const PgState* s) {
 }
 
 // Sends the FETCH of the batch after this one without waiting for it, when
-// nothing else is running on the connection and no callback is to be
-// served while a statement runs.
+// nothing else is running on the connection and no callback or cancel is
+// to be served while a statement runs.
 void FetchAhead(shTransaction* t) {
     PgState* s = t->state->pg;
     PgConnection* c = s->conn;
-    if (c->prefetcher != nullptr || (t->mayDispatch && t->whileRunning)) return;
+    if (c->prefetcher != nullptr || (t->mayDispatch && t->whileRunning) || shDbThreadCancelSet()) return;
     if (PQsendQueryParams(c->conn, FetchText(s).c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 0) return;
     s->prefetching = true;
     c->prefetcher = s;

@@ -3,6 +3,7 @@
 // go to pg_statement.cpp.
 #include "platform/db/describe_rows.h"
 #include "platform/db/pg_internal.h"
+#include "platform/db/statement_cancel.h"
 #include "platform/shr/datetime.h"
 #include "platform/shr/decimal.h"
 #include "platform/shr/list.h"
@@ -370,12 +371,14 @@ void PrepareMain(shTransaction* t, const char16_t* text, shList* params) {
 
 int OnProgress(void* arg) {
     auto* t = static_cast<shTransaction*>(arg);
-    return t->whileRunning(t) != 0 ? 1 : 0;
+    if (shDbThreadCancelled()) return 1;
+    return t->mayDispatch && t->whileRunning && t->whileRunning(t) != 0 ? 1 : 0;
 }
 
-// sqlite3_step with the while-running callback installed when asked for.
+// sqlite3_step with the while-running callback, and the thread's cancel,
+// installed when asked for.
 int Step(shTransaction* t, sqlite3_stmt* stmt) {
-    if (!t->mayDispatch || !t->whileRunning) return sqlite3_step(stmt);
+    if ((!t->mayDispatch || !t->whileRunning) && !shDbThreadCancelSet()) return sqlite3_step(stmt);
     sqlite3* db = t->state->conn->db;
     sqlite3_progress_handler(db, 10000, OnProgress, t);
     int rc = sqlite3_step(stmt);

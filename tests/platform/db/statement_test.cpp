@@ -1,6 +1,9 @@
 #include "db_fixture.h"
 
 #include "platform/db/sqltext.h"
+#include "platform/db/statement_cancel.h"
+
+#include <chrono>
 
 namespace {
 
@@ -658,6 +661,35 @@ TEST_F(DbTest, WhileRunningCallbackCanCancel) {
     shDbExecute(t, 0, nullptr);
     shDbFetch(t);
     EXPECT_EQ(ValueOf<int32_t>(Col(t, 0)), 5);
+}
+
+// A thread's cancel reaches every statement the thread runs, with no
+// callback set on the connection; other threads' statements run on.
+TEST_F(DbTest, ThreadCancelStopsTheThreadsStatements) {
+    shTransaction* t = Connect(u"thread_cancel.db");
+    const char16_t* slow = u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 500000000) "
+                           u"select count(*) from c";
+    struct Count {
+        int calls = 0;
+    } count;
+    const shDbThreadCancel previous = shDbSetThreadCancel(
+        {[](void* c) { return ++static_cast<Count*>(c)->calls >= 3; }, &count});
+    const auto started = std::chrono::steady_clock::now();
+    shDbPrepare(t, slow, 0);
+    shDbExecute(t, 0, nullptr);
+    EXPECT_EQ(t->status, -9);
+    EXPECT_EQ(Error(t), "interrupted");
+    EXPECT_EQ(count.calls, 3);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    shDbSetThreadCancel(previous);
+    EXPECT_FALSE(shDbThreadCancelSet());
+    // Without it the connection goes on working.
+    shDbPrepare(t, u"with recursive c(x) as (select 1 union all select x + 1 from c where x < 100000) "
+                   u"select count(*) from c", 0);
+    shDbExecute(t, 0, nullptr);
+    shDbFetch(t);
+    EXPECT_EQ(ValueOf<int32_t>(Col(t, 0)), 100000);
+    EXPECT_EQ(count.calls, 3);
 }
 
 TEST_F(DbTest, FetchWithoutExecuteAndCloseCursor) {

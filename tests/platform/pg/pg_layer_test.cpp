@@ -6,6 +6,7 @@
 #include "pg_fixture.h"
 
 #include "platform/db/sqltext.h"
+#include "platform/db/statement_cancel.h"
 
 #include <atomic>
 #include <chrono>
@@ -566,6 +567,17 @@ TEST_F(PgLayer, CancelsARunningStatement) {
     EXPECT_EQ(t->status, -9) << Error(t);
     EXPECT_FALSE(shDbInWork(t));
     EXPECT_EQ(Select(t, u"SELECT 3"), std::vector<std::string>{"3"});
+
+    // By the thread's cancel, with no callback on the connection.
+    int calls = 0;
+    const shDbThreadCancel previous =
+        shDbSetThreadCancel({[](void* c) { return ++*static_cast<int*>(c) >= 3; }, &calls});
+    shDbPrepare(t, u"SELECT pg_sleep(30)", 1);
+    shDbExecute(t, 0, nullptr);
+    shDbSetThreadCancel(previous);
+    EXPECT_EQ(t->status, -9) << Error(t);
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(Select(t, u"SELECT 4"), std::vector<std::string>{"4"});
 }
 
 }  // namespace
