@@ -59,8 +59,20 @@ LV_PUBLIC int32_t WEP(int32_t value);
  * to the process's end. */
 LV_PUBLIC int32_t lvShutdown(void);
 
+/* The version of this header and of the library built with it, as
+ * lvLibraryVersion answers it ("0.2.0"). LV_SOVERSION is the library's ABI
+ * number, the one in its file's name (liblorvantine.so.1): it is raised,
+ * and the version with it, whenever a public struct or entry changes so
+ * that a host built against an older header would read or write it
+ * wrongly, and such a host then finds no library to load instead of one
+ * that writes past its structs. */
+#define LV_VERSION_MAJOR 0
+#define LV_VERSION_MINOR 2
+#define LV_VERSION_PATCH 0
+#define LV_SOVERSION 1
+
 /* ---- Entries of the command-line host. ---- */
-// The library's version text, e.g. "0.1.0".
+// The library's version text, "MAJOR.MINOR.PATCH" of the macros above.
 LV_PUBLIC const char* lvLibraryVersion(void);
 
 // Progress of long work: the engine tells report, from the thread doing

@@ -72,16 +72,19 @@ def main():
     if "123,456.78" not in text:
         fail("the printed page lacks the new budget: %r" % text)
 
-    # find_package(Lorvantine): the imported target gives the header and the library.
+    # find_package(Lorvantine MAJOR.MINOR) of the header's version: the
+    # imported target gives the header and the library.
+    with open(os.path.join(a.source, "include", "lorvantine.h")) as f:
+        header = dict(re.findall(r"^#define LV_VERSION_(MAJOR|MINOR) (\d+)$", f.read(), re.MULTILINE))
     project = os.path.join(a.work, "cmake-host")
     os.makedirs(project)
     shutil.copy(host, project)
     with open(os.path.join(project, "CMakeLists.txt"), "w") as f:
         f.write("cmake_minimum_required(VERSION 3.16)\nproject(host C)\n"
-                "find_package(Lorvantine 0.1 REQUIRED)\n"
+                "find_package(Lorvantine %s.%s REQUIRED)\n"
                 "add_executable(host host.c)\nset_property(TARGET host PROPERTY C_STANDARD 11)\n"
                 "target_compile_options(host PRIVATE -Wall -Wextra -pedantic -Werror)\n"
-                "target_link_libraries(host PRIVATE Lorvantine::lorvantine)\n")
+                "target_link_libraries(host PRIVATE Lorvantine::lorvantine)\n" % (header["MAJOR"], header["MINOR"]))
     out = os.path.join(project, "build")
     run(["cmake", "-S", project, "-B", out, "-G", "Ninja", "-DCMAKE_PREFIX_PATH=" + prefix], env=env)
     run(["cmake", "--build", out], env=env)
