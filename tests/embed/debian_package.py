@@ -4,10 +4,14 @@ folder makes a package that declares its Debian dependencies and installs
 the program, liblorvantine.so, the desktop module, every public header, the
 manual page and lorvantine.pc under /usr; extracted into a scratch folder
 (dpkg-deb -x) the program runs from there and a small C program compiles
-against it with pkg-config and runs.
+against it with pkg-config and runs. Its files are stripped, their debug
+symbols in the -dbgsym package beside it, found by build id; the size it
+states is the size of its files as dpkg counts it; and every place that
+names the version says the same one, the soname's number the header's.
 """
 import glob
 import os
+import re
 
 from install_checks import fail, files_below, public_headers, run, work_folder
 
@@ -38,6 +42,9 @@ def main():
     if len(debs) != 1:
         fail("cpack made %r" % debs)
     deb = debs[0]
+    dbgsyms = glob.glob(os.path.join(a.work, "lorvantine-dbgsym_*.ddeb"))
+    if len(dbgsyms) != 1:
+        fail("cpack made no debug symbols package: %r" % os.listdir(a.work))
 
     control = run(["dpkg-deb", "-f", deb]).stdout
     fields = dict(l.split(": ", 1) for l in control.splitlines() if ": " in l)
@@ -57,15 +64,57 @@ def main():
     for w in wanted:
         if w not in files:
             fail("the package does not install %s: %r" % (w, files))
-    if not any(f.startswith("usr/lib/liblorvantine.so.") for f in files):
-        fail("the package does not install liblorvantine.so: %r" % files)
+    # The version the header names, its soname's number, and the library.
+    with open(os.path.join(root, "usr", "include", "lorvantine.h")) as f:
+        header = dict(re.findall(r"^#define LV_(VERSION_MAJOR|VERSION_MINOR|VERSION_PATCH|SOVERSION) (\d+)$", f.read(),
+                                 re.MULTILINE))
+    version = "%s.%s.%s" % (header["VERSION_MAJOR"], header["VERSION_MINOR"], header["VERSION_PATCH"])
+    library = "usr/lib/liblorvantine.so." + version
+    if library not in files:
+        fail("the package does not install %s: %r" % (library, files))
+
+    # The size stated is the files' size as dpkg counts it: each file
+    # rounded up to a KiB, a link or a folder one KiB.
+    listing = run(["dpkg-deb", "-c", deb]).stdout.splitlines()
+    counted = sum(1 if line[0] in "ld" else -(-int(line.split()[2]) // 1024) for line in listing if line)
+    stated = int(fields.get("Installed-Size", "0"))
+    if abs(stated - counted) > 2:
+        fail("Installed-Size %d KiB, the files hold %d KiB" % (stated, counted))
+
+    # Stripped, each file naming its debug symbols, which the -dbgsym
+    # package holds under its build id.
+    debug = run(["dpkg-deb", "-c", dbgsyms[0]]).stdout
+    for f in ("usr/bin/lorvantine", "usr/lib/lorvantine/lorvantine-desktop.so", library):
+        path = os.path.join(root, f)
+        sections = run(["readelf", "-S", "-W", path]).stdout
+        if ".debug_info" in sections or ".gnu_debuglink" not in sections:
+            fail("%s is not stripped to a link to its debug symbols" % f)
+        build_id = re.search(r"Build ID: ([0-9a-f]{2})([0-9a-f]+)", run(["readelf", "-n", path]).stdout)
+        if not build_id or "usr/lib/debug/.build-id/%s/%s.debug" % build_id.groups() not in debug:
+            fail("the debug symbols of %s are not in the -dbgsym package:\n%s" % (f, debug))
 
     env = {k: v for k, v in os.environ.items() if k not in ("LD_LIBRARY_PATH", "PKG_CONFIG_PATH", "DISPLAY")}
-    version = run([os.path.join(root, "usr", "bin", "lorvantine"), "--version"], env=env).stdout
-    if not version.startswith("lorvantine "):
-        fail("--version: %r" % version)
+    said = {
+        "the package": fields.get("Version", ""),
+        "lorvantine --version":
+            run([os.path.join(root, "usr", "bin", "lorvantine"), "--version"], env=env).stdout.replace("lorvantine ", "").strip(),
+        "the manual page": re.search(r'"Lorvantine ([^"]+)"', open(os.path.join(root, "usr/share/man/man1/lorvantine.1")).read()).group(1),
+        "the CMake package": re.search(r'set\(PACKAGE_VERSION "([^"]+)"\)', open(os.path.join(
+            root, "usr/lib/cmake/Lorvantine/LorvantineConfigVersion.cmake")).read()).group(1),
+    }
+    for where, text in said.items():
+        if text != version:
+            fail("%s says version %r, the header %s" % (where, text, version))
+    soname = re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]", run(["readelf", "-d", os.path.join(root, library)]).stdout)
+    if not soname or soname.group(1) != "liblorvantine.so." + header["SOVERSION"]:
+        fail("the library's soname is %s, the header's number %s" % (soname and soname.group(1), header["SOVERSION"]))
+    if os.readlink(os.path.join(root, "usr/lib", soname.group(1))) != os.path.basename(library):
+        fail("%s does not lead to %s" % (soname.group(1), library))
 
     env["PKG_CONFIG_PATH"] = os.path.join(root, "usr", "lib", "pkgconfig")
+    modversion = run(["pkg-config", "--modversion", "lorvantine"], env=env).stdout.strip()
+    if modversion != version:
+        fail("lorvantine.pc says version %r, the header %s" % (modversion, version))
     flags = run(["pkg-config", "--cflags", "--libs", "lorvantine"], env=env).stdout.split()
     source = os.path.join(a.work, "program.c")
     with open(source, "w") as f:
@@ -74,7 +123,7 @@ def main():
     run(["cc", "-std=c99", "-Wall", "-Wextra", "-pedantic", "-Werror", source, "-o", program] + flags, env=env)
     libdir = run(["pkg-config", "--variable=libdir", "lorvantine"], env=env).stdout.strip()
     out = run([program], env=dict(env, LD_LIBRARY_PATH=libdir)).stdout
-    if out.strip() != version.split()[1] + " 0":
+    if out.strip() != version + " 0":
         fail("the program printed %r" % out)
     print("ok")
 
