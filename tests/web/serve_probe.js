@@ -106,22 +106,34 @@ async function slowClients(port) {
   console.log('40 slow clients: others served, each answered 408');
 }
 
-async function slowBodies(port) {
+// Connections, count from each address of locals, that each send a post's
+// header and then its body of length bytes a byte a second, until the
+// server closes them (ended waits for that, up to 15 seconds).
+async function slowPosts(port, locals, count, length) {
   const slow = [];
-  for (let i = 0; i < 70; ++i) slow.push(await connect(port, '127.0.0.1'));
+  for (const local of locals)
+    for (let i = 0; i < count; ++i) slow.push(await connect(port, local));
   for (const c of slow)
     c.socket.write(`POST /${name} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
-                   'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000\r\n\r\n');
+                   `Content-Type: application/x-www-form-urlencoded\r\nContent-Length: ${length}\r\n\r\n`);
   const timer = setInterval(() => {
     for (const c of slow) if (c.closedAt === null) c.socket.write('a');
   }, 1000);
+  const ended = async () => {
+    for (let i = 0; i < 150 && slow.some(c => c.closedAt === null); ++i) await sleep(100);
+    clearInterval(timer);
+  };
+  return { slow, ended };
+}
+
+async function slowBodies(port) {
+  const { slow, ended } = await slowPosts(port, ['127.0.0.1'], 70, 100000);
   await sleep(1500);
   for (const local of ['127.0.0.1', '127.0.0.2']) {
     const r = await get(port, local);
     check('a GET from ' + local + ' beside 70 slow bodies', r.status === 200 && r.ms < 2000, r);
   }
-  for (let i = 0; i < 150 && slow.some(c => c.closedAt === null); ++i) await sleep(100);
-  clearInterval(timer);
+  await ended();
   for (const c of slow) {
     check('a slow body is answered 408', /^HTTP\/1\.1 408 /.test(c.received), c.received);
     check('once the request\'s deadline passed', c.closedAt - c.openedAt < 12500, c.closedAt - c.openedAt);
@@ -134,23 +146,14 @@ async function slowBodies(port) {
 // server from others. A GET from a fifth address is answered at once, and
 // it is never answered 408, whose request arrived whole.
 async function bigSlowBodies(port) {
-  const slow = [];
-  for (const local of ['127.0.0.3', '127.0.0.4', '127.0.0.5', '127.0.0.6'])
-    for (let i = 0; i < 16; ++i) slow.push(await connect(port, local));
-  for (const c of slow)
-    c.socket.write(`POST /${name} HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\n` +
-                   'Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000000\r\n\r\n');
-  const timer = setInterval(() => {
-    for (const c of slow) if (c.closedAt === null) c.socket.write('a');
-  }, 1000);
+  const { slow, ended } = await slowPosts(port, ['127.0.0.3', '127.0.0.4', '127.0.0.5', '127.0.0.6'], 16, 1000000);
   await sleep(1500);
   for (let i = 0; i < 3; ++i) {
     const r = await get(port, '127.0.0.7');
     check('a GET beside 64 large slow bodies', r.status === 200 && r.ms < 2000, r);
     await sleep(2000);
   }
-  for (let i = 0; i < 150 && slow.some(c => c.closedAt === null); ++i) await sleep(100);
-  clearInterval(timer);
+  await ended();
   for (const c of slow)
     check('a large slow body is answered 408', /^HTTP\/1\.1 408 /.test(c.received), c.received);
   console.log('64 large slow bodies from four addresses: another address served at once');
