@@ -11,6 +11,7 @@
 #include "data/group_compute.h"
 #include "data/db_context.h"
 #include "data/result_table.h"
+#include "data/row_show.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "objects/crosstab.h"
@@ -131,6 +132,9 @@ bool RecalculateCrosstabFromSnapshot(LXInstance* instance) {
     if (table->filterExpression != nullptr) ApplyFilter(instance, 0, 0);
     RecalcAggregates(instance);
     RecalcGroups(instance);
+    // Each row keeps the place of its last layout until laid out again: the
+    // sort has moved them.
+    if (!instance->Flag3(lxFlag3NestedInstance)) LayOutRowsAgain(instance);
     return true;
 }
 

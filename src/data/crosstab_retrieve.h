@@ -42,7 +42,9 @@ void SetCrosstabFailure(LXInstance* instance, std::u16string_view why);
 std::u16string TakeCrosstabFailure(LXInstance* instance);
 
 // Calculates the crosstab again from the kept snapshot's rows into the
-// report's current table (a change of the crosstab's lists). False, with
+// report's current table (a change of the crosstab's lists), sorted,
+// filtered and summed as a retrieve leaves them, and laid out again (a
+// report drawn inside a parent is laid out by the parent). False, with
 // nothing changed, without a snapshot that holds rows; a calculation that
 // could not make the rows says why in a message box, unless prompts are
 // off.

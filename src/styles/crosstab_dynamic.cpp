@@ -15,6 +15,7 @@
 #include "data/table_data.h"
 #include "definition/compile_report.h"
 #include "definition/describe_entry.h"
+#include "definition/header_bands.h"
 #include "definition/lorvantine.h"
 #include "definition/report_walk.h"
 #include "definition/syntax_context.h"
@@ -74,6 +75,8 @@ int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
     if (scratch == nullptr) return 1;
     std::vector<std::u16string> requests;
     bool written = ScratchRequests(scratch, &requests);
+    // The made objects stand in the made layout's header bands.
+    const std::vector<HeaderBandShape> headerBands = HeaderBandShapes(scratch);
     Services().destroyInstance(scratch);
     if (!written) return 1;
     // The objects added to the report by hand come back after the made ones;
@@ -91,6 +94,7 @@ int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
         if (!cleanup.ok()) return 1;
         CrossTabCleanupDynamic(instance->root, &cleanup.ctx);
     }
+    if (!AddHeaderBands(instance, headerBands)) return 1;
     {
         // A Modify from outside never creates a crosstab's column objects
         // (the crosstab makes them); the rebuild does, as the grid style
@@ -121,6 +125,9 @@ int BuildDynamicColumns(LXInstance* instance, CrosstabCalc* calc) {
         FreeGridColumns(instance);
         RebuildGridColumns(instance, nullptr);
     }
+    // The bands the layout no longer fills go (a band that holds an object
+    // added by hand stays).
+    RemoveEmptyHeaderBands(instance, int(headerBands.size()));
     instance->stateFlags &= ~uint32_t(lxStateCrosstabChanged);
     return 0;
 }

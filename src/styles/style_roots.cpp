@@ -43,10 +43,7 @@ void RebuildFromSourceRows(LXInstance* instance, bool status) {
     if (status) instance->root->SetStatusText(kStatusReadingData);
     bool rebuilt = RecalculateCrosstabFromSnapshot(instance);
     if (status && !rebuilt) instance->root->SetStatusText(kStatusReady);
-    if (rebuilt && !instance->Flag3(lxFlag3NestedInstance)) {
-        CurrentReportWorkers().ComputeRowLayout(instance, true);
-        RelayoutReport(instance);
-    }
+    if (rebuilt && !instance->Flag3(lxFlag3NestedInstance)) RelayoutReport(instance);
 }
 
 std::u16string CrosstabLower(std::u16string_view text) {

@@ -97,3 +97,31 @@ save_rows_as() {
 saved_ids() {
   iconv -f UTF-16 -t UTF-8 "$1" | tr -d '\r' | tail -n +2 | cut -f1 | paste -sd, -
 }
+
+# window_dump FILE [WINDOW]: the window's pixels ($win by default) as the X
+# server holds them, in xwd's dump form (window_pixels.py reads it).
+window_dump() {
+  xwd -silent -id "${2:-$win}" -out "$1" || fail "the window's pixels could not be read"
+}
+
+# print_to_file FOLDER: Ctrl+P in the window ($win) and, in the desktop's
+# print dialog, a click on its "Print to File" row (the dialog then offers
+# output.pdf in the view's working folder, FOLDER) and Enter; waits for the
+# document, which it leaves as FOLDER/printed.pdf, and for the window to
+# have the keyboard again.
+print_to_file() {
+  local dialog
+  rm -f "$1/output.pdf" "$1/printed.pdf"
+  timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
+  xdotool key ctrl+p
+  dialog=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Print\$" | head -n1) || fail "no print dialog"
+  timeout "$show" xdotool windowfocus --sync "$dialog" || fail "the print dialog took no focus"
+  sleep 0.5
+  xdotool mousemove --window "$dialog" 80 88 click 1
+  sleep 0.5
+  xdotool key Return
+  for _ in $(seq "$polls"); do pdfinfo "$1/output.pdf" >/dev/null 2>&1 && break; sleep 0.1; done
+  pdfinfo "$1/output.pdf" >/dev/null 2>&1 || fail "nothing was printed to $1/output.pdf"
+  mv "$1/output.pdf" "$1/printed.pdf"
+  timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus back"
+}
