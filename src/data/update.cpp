@@ -8,6 +8,7 @@
 #include "data/entry.h"
 #include "data/item_edit.h"
 #include "data/item_store.h"
+#include "data/modified_rows.h"
 #include "data/notify.h"
 #include "data/retrieve.h"
 #include "data/row_delete.h"
@@ -55,23 +56,18 @@ bool HasWhereTerms(UpdateContext* ctx) {
     return false;
 }
 
-void ReportUpdateFailure(UpdateContext* ctx) {
-    LXInstance* instance = ctx->instance;
-    shTransaction* t = ctx->t;
-    char16_t* text = FormatMessageById(instance->pool, nullptr, 55, {t->errorText, ctx->statement.c_str()});
-    SetLastDbError(instance, t->status, text);
-    if (ctx->db->ownConnection) {
-        RollbackOwnConnection(ctx->db);
-    } else {
-        shDbCloseCursor(t);  // the host ends its own unit of work
-    }
-    SetSqlPreviewForRow(instance, ctx->statement.c_str(), ctx->eventBuffer, ctx->eventRow);
+// Says why an update wrote nothing (the report's last database error
+// already holds the text): the database-error event to the report, or its
+// nested parent, with the statement and the row it ran for; a box unless
+// the host answered it.
+void SayUpdateError(LXInstance* instance, char16_t* text, const char16_t* statement, int buffer, int32_t row) {
+    SetSqlPreviewForRow(instance, statement, buffer, row);
     int32_t answer = 0;
     bool raised = false;
     LXInstance* target = DbErrorEventTarget(instance);
     if (IsEventEnabled(target, evDbError)) {
         SetEventArgs(target, {intptr_t(GetLastDbErrorCode(instance)), reinterpret_cast<intptr_t>(text),
-                              reinterpret_cast<intptr_t>(GetSqlPreview(instance)), ctx->eventBuffer, ctx->eventRow});
+                              reinterpret_cast<intptr_t>(GetSqlPreview(instance)), buffer, row});
         answer = NotifyOwner(target, evDbError);
         raised = true;
         if (target != instance) VerifyInstanceAlive(instance);
@@ -82,7 +78,30 @@ void ReportUpdateFailure(UpdateContext* ctx) {
     }
     SetSqlPreview(instance, nullptr);
     SetLastDbError(instance, 0, nullptr);
+}
+
+void ReportUpdateFailure(UpdateContext* ctx) {
+    LXInstance* instance = ctx->instance;
+    shTransaction* t = ctx->t;
+    char16_t* text = FormatMessageById(instance->pool, nullptr, 55, {t->errorText, ctx->statement.c_str()});
+    SetLastDbError(instance, t->status, text);
+    if (ctx->db->ownConnection) {
+        RollbackOwnConnection(ctx->db);
+    } else {
+        shDbCloseCursor(t);  // the host ends its own unit of work
+    }
+    SayUpdateError(instance, text, ctx->statement.c_str(), ctx->eventBuffer, ctx->eventRow);
     if (text != nullptr) shPoolFree(instance->pool, text);
+}
+
+// True when the report holds a change to write: a modified row of the
+// primary or filter buffer, or a deleted row that came from the database.
+bool HoldsChanges(LXInstance* instance) {
+    if (ModifiedRowCount(instance) > 0) return true;
+    const LXDataBuffer* deleted = GetBuffer(instance->tableData, bufferDelete);
+    for (int32_t i = 0; deleted != nullptr && i < deleted->rowCount; ++i)
+        if ((RowHeaderOf(deleted->rows[i])->status & rowStatusNew) == 0) return true;
+    return false;
 }
 
 void ClearProcessed(TableData* table) {
@@ -372,10 +391,34 @@ void StoreReadBack(UpdateContext* ctx, ItemSlot* row, int column, void* value) {
     CountRowChange(row);
 }
 
+namespace {
+
+// A report that names no table to update (nor update methods) writes
+// nothing: with nothing to write its update is done at once (its nested
+// children's changes go on to be written); a change is refused, and the
+// refusal says why.
+int UpdateWithoutTable(LXInstance* instance, int keepStates) {
+    if (HoldsChanges(instance)) {
+        std::u16string why = MessageString(87);
+        char16_t* text = FormatMessageById(instance->pool, nullptr, 55, {why.c_str(), u""});
+        SetLastDbError(instance, shDbEngineText, text);
+        SayUpdateError(instance, text, u"", 0, 0);
+        if (text != nullptr) shPoolFree(instance->pool, text);
+        return -1;
+    }
+    if (IsEventEnabled(instance, evUpdateStart) && NotifyOwner(instance, evUpdateStart) != 0) return -9;
+    if (keepStates == 0) ResetUpdate(instance);
+    RaiseUpdateEnd(instance, 0, 0, 0);
+    return 0;
+}
+
+}  // namespace
+
 int UpdateDriver(LXInstance* instance, int keepStates, int skipAccept) {
     TableData* table = instance->tableData;
-    if (table == nullptr || (table->updateTable == nullptr && table->methods == nullptr)) return -1;
+    if (table == nullptr) return -1;
     if (skipAccept == 0 && !AcceptPending(instance)) return -1;
+    if (table->updateTable == nullptr && table->methods == nullptr) return UpdateWithoutTable(instance, keepStates);
     if (IsEventEnabled(instance, evUpdateStart) && NotifyOwner(instance, evUpdateStart) != 0) return -9;
     DbContext db{};
     if (OpenDbContext(instance, &db) == nullptr) return -1;

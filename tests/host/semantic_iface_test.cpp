@@ -1005,7 +1005,12 @@ TEST_F(SemanticTest, InsertRowsMoveDiscardShareAndUpdate) {
     EXPECT_EQ(out, 0);
     lxDestroyInstance(viewer);
 
-    // The update runs: the report names no table to update, which fails.
+    // The update runs: the report names no table to update. With nothing
+    // changed it is done at once; a changed item is refused.
+    EXPECT_EQ(S().Update(sem, report, 1, 1, &out), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(S().SetItemFromString(sem, report, 1, 2, u"Dee", 0, &out), 1);
+    EXPECT_EQ(out, 0);
     EXPECT_EQ(S().Update(sem, report, 1, 1, &out), 1);
     EXPECT_EQ(out, -1);
 }

@@ -23,6 +23,10 @@
 #      reads it (check, run, render, print, export as HTML, an HTML page
 #      and XHTML, serve) succeeds as before and says once on standard
 #      error which report was not found.
+#   7. The department staff, its child report given an update table and a
+#      title that takes input: a child row's title typed in the window of
+#      the child rows (a double-click opens it) is saved by Ctrl+S, though
+#      the departments themselves are not updated.
 #   desktop_examples.sh CLI SQLITE3 EXAMPLES_FOLDER
 set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
@@ -228,3 +232,30 @@ for command in "${commands[@]}"; do
     "$dir/command.err" || true)
   [ "$said" = 1 ] || fail "$command: the missing drop-down report was said $said times: $(cat "$dir/command.err")"
 done
+
+# 7. Chloe Lindqvist's row (emp_id 103), the first of the first department,
+#    at (80, 160) of a 700 x 500 window; in the child rows' window her title
+#    at (260, 41), its Close button at (447, 303).
+mkdir "$dir/staff"
+cp "$examples/department_staff.lxs" "$dir/staff/"
+sed -e 's/ arguments=(("dept", number)))/ arguments=(("dept", number)) update="employees" updatewhere=0)/' \
+  -e 's/name=title dbname="employees.title")/name=title dbname="employees.title" update=yes)/' \
+  -e 's/^\(column(band=detail id=4 .*\))$/\1 tabsequence=10)/' \
+  "$examples/department_employees.lxs" >"$dir/staff/department_employees.lxs"
+grep -q 'update="employees"' "$dir/staff/department_employees.lxs" || fail "the child report was not given its update table"
+start_view "$dir/staff/department_staff.lxs" 700x500
+xdotool mousemove --window "$win" 80 160 click --repeat 2 --delay 80 1
+rows=$(timeout 60 xdotool search --sync --onlyvisible --name "^department_employees of row 1\$" | head -n1) ||
+  fail "a double-click opened no window of the child rows"
+timeout 30 xdotool windowfocus --sync "$rows" || fail "the child rows took no focus"
+xdotool mousemove --window "$rows" 260 41 click 1
+sleep 0.3
+retype Controller
+xdotool key Tab
+sleep 0.3
+xdotool mousemove --window "$rows" 447 303 click 1
+timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus back"
+xdotool key ctrl+s
+expect_value "(SELECT title FROM employees WHERE emp_id = 103)" Controller
+grep -aq "not saved" "$dir/view.err" && fail "the child's change was not saved: $(cat "$dir/view.err")"
+close_view
