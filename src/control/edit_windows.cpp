@@ -490,8 +490,19 @@ bool LXEditCtrl::OnKeyDown(WPARAM key, LPARAM data, bool forwarded, LRESULT* res
             return true;
         }
         return !notify();
-    case VK_TAB:
     case VK_ESCAPE:
+        // With nothing typed to give back, Escape leaves the editor: the
+        // report takes the keys until typing or another item brings the
+        // editor back.
+        if (!forwarded && !instance->Flag2(lxState2EditChanged) && instance->window != nullptr &&
+            (manager == nullptr || manager->OpenDropDown() == nullptr)) {
+            InputStateOf(instance).keepFocusOnReport = true;
+            SetFocus(instance->window);
+            *result = 0;
+            return true;
+        }
+        return toReport();
+    case VK_TAB:
     case VK_PRIOR:
     case VK_NEXT: return toReport();
     case VK_END:
@@ -556,8 +567,13 @@ LRESULT LXEditCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_GETDLGCODE: return kAllKeys;
     case WM_SETFOCUS:
+        InputStateOf(instance).keepFocusOnReport = false;
         if (!instance->Flag2(lxState2HasFocus)) CurrentReportWorkers().OnFocus(instance, true, HWND(wParam));
         break;
+    case WM_SYSCHAR:
+        // Alt with a letter is the report's (an item or button it marks)
+        // wherever its editor is.
+        return ToReport(message, wParam, lParam, false);
     case WM_KILLFOCUS:
         CurrentReportWorkers().OnFocus(instance, false, HWND(wParam));
         if (!IsLiveInstance(instance)) return 0;

@@ -151,6 +151,9 @@ public:
     // Enter on a drop-down whose popup is open: the item marked in it is
     // picked and the popup closes. 1 when there was an open popup.
     int PickAndCloseDropDown();
+    // The current item's drop-down popup (list or report) while it is
+    // open, with its slot and drop-down report; null when none is open.
+    HWND OpenDropDown(EditSlot** slot = nullptr, LXInstance** child = nullptr);
     // Up or Down in a list: 0 when a list took the key, 1 when the style has
     // no list.
     int StepListSelection(WPARAM key);

@@ -486,12 +486,12 @@ int EditManager::ToggleDropDown(WPARAM key) {
     return 1;
 }
 
-int EditManager::PickAndCloseDropDown() {
+HWND EditManager::OpenDropDown(EditSlot** slotOut, LXInstance** childOut) {
     LXInstance* in = instance;
     const ColumnDefinition* column = CurrentColumnObject(in);
-    if (column == nullptr || TabCount(in->tableData) == 0 || in->window == nullptr) return 0;
+    if (column == nullptr || TabCount(in->tableData) == 0 || in->window == nullptr) return nullptr;
     const uint32_t style = column->editStyle & colStyleMask;
-    if ((style != colStyleDdlb && style != colStyleDdlx) || ShowsList(column)) return 0;
+    if ((style != colStyleDdlb && style != colStyleDdlx) || ShowsList(column)) return nullptr;
     EditSlot* slot = SlotOf(column);
     LXInstance* child = slot != nullptr && slot->dropDownChild != nullptr && IsLiveInstance(slot->dropDownChild)
                             ? slot->dropDownChild
@@ -500,7 +500,18 @@ int EditManager::PickAndCloseDropDown() {
                  : slot->listWindow != nullptr      ? slot->listWindow
                  : child != nullptr                 ? child->window
                                                     : nullptr;
-    if (popup == nullptr || !IsWindowVisible(popup)) return 0;
+    if (popup == nullptr || !IsWindowVisible(popup)) return nullptr;
+    if (slotOut != nullptr) *slotOut = slot;
+    if (childOut != nullptr) *childOut = child;
+    return popup;
+}
+
+int EditManager::PickAndCloseDropDown() {
+    LXInstance* in = instance;
+    EditSlot* slot = nullptr;
+    LXInstance* child = nullptr;
+    HWND popup = OpenDropDown(&slot, &child);
+    if (popup == nullptr) return 0;
     const int id = int(slot - slots.data()) + kFirstColumnId;
     if (!in->Flag2(lxFlag2ReadOnly)) {
         if (popup == slot->listWindow) {

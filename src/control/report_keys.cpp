@@ -24,6 +24,7 @@
 #include "platform/shr/text16.h"
 #include "platform/win/input.h"
 #include "platform/win/message.h"
+#include "platform/win/window.h"
 #include "platform/win/winconst.h"
 #include "styles/tree_entries.h"
 
@@ -71,6 +72,8 @@ void HandToEditor(LXInstance* in, char16_t character, LPARAM data) {
     DWORD start = 0, end = 0;
     SendMessageW(editor, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     ShowCurrentRow(in);
+    // Typing brings back the editor that Escape left.
+    if (IsWindowVisible(editor) && GetFocus() != editor) SetFocus(editor);
     SendMessageW(editor, EM_SETSEL, start, LPARAM(end));
     SendMessageW(editor, EM_SCROLLCARET, 0, 0);
     WPARAM folded = text16::ToUpper(character);

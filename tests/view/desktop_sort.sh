@@ -6,6 +6,9 @@
 # the keys list the arrows pick a key, Space flips its direction and Enter
 # removes it; Enter on OK sorts. The rows, saved by the report's "Save &As"
 # button (Alt+A in the window), come in the order SQL gives for the same keys.
+# Then from inside the in-place editor: Alt+S opens the sort dialog as well,
+# and Escape, with nothing typed, leaves the editor (End then goes to the
+# row's last item, a check box, which Space ticks off and Ctrl+S saves).
 #   desktop_sort.sh CLI SQLITE3 REPORT
 set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
@@ -53,6 +56,24 @@ save_rows_as "$file"
 got=$(saved_ids "$file")
 want=$("$sqlite3" "$db" "SELECT group_concat(id, ',') FROM (SELECT id FROM people ORDER BY name DESC, active)")
 [ "$got" = "$want" ] || fail "the rows come as $got, sorted by name descending and active as $want"
+
+# The first row (Linus, id 3) has its name at (100, 36): a click puts the
+# editor there.
+xdotool mousemove --window "$win" 100 36 click 1
+sleep 0.3
+keys alt+s
+sort=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Specify Sort Columns\$" | head -n1) ||
+  fail "Alt+S in the editor opened no sort dialog"
+timeout "$show" xdotool windowfocus --sync "$sort" || fail "the sort dialog took no focus"
+keys Escape
+for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Specify Sort Columns\$" >/dev/null || break; sleep 0.1; done
+timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus back"
+xdotool mousemove --window "$win" 100 36 click 1
+sleep 0.3
+keys Escape End space ctrl+s
+row() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT name || '|' || active FROM people WHERE id = 3"; }
+for _ in $(seq "$polls"); do [ "$(row)" = "Linus|0" ] && break; sleep 0.1; done
+[ "$(row)" = "Linus|0" ] || fail "Escape, End and Space from the editor left row 3 as $(row), not Linus|0"
 
 xdotool key ctrl+w
 wait_closed "$polls"
