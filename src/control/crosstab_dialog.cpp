@@ -1,5 +1,6 @@
 #include "control/crosstab_dialog.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,8 +49,12 @@ struct CrosstabDialogState {
     bool dragging = false;
     int dragList = -1;
     int32_t dragRow = 0;
+    int keyList = kSource;  // the list last in the keyboard (or clicked)
     std::u16string columns, rows, values;  // the result
 };
+
+// Enter in a list edits its item; no control has this id.
+constexpr int kEditItemCommand = 123;
 
 int IndexOfId(int id) {
     for (int i = 0; i < kListCount; ++i)
@@ -119,6 +124,7 @@ std::u16string ValueItem(CrosstabDialogState* s, const std::u16string& text) {
 
 void StartDrag(HWND dialog, CrosstabDialogState* s, int index) {
     DialogList& list = s->lists[index];
+    s->keyList = index;
     int32_t row = list.PressedRow();
     if (row <= 0) return;
     SendMessageW(list.window, LXM_SELECTROW, 1, row);
@@ -129,6 +135,25 @@ void StartDrag(HWND dialog, CrosstabDialogState* s, int index) {
     s->dragRow = row;
 }
 
+// An item taken from one list to another, before a row of it (0: after
+// the last): copied from "Source Data", moved from the others. An item
+// going to "Values" becomes its sum or count, one leaving "Values" its
+// expression alone (a value of another form goes nowhere). The row it
+// takes, or 0.
+int32_t Transfer(CrosstabDialogState* s, int from, int32_t row, int target, int32_t before) {
+    DialogList& list = s->lists[from];
+    std::u16string text = list.Item(row);
+    if (target == kValues) {
+        text = ValueItem(s, text);
+    } else if (from == kValues) {
+        text = CrosstabValueArgument(text);
+        if (text.empty()) return 0;
+    }
+    int32_t added = s->lists[target].Add(before, text);
+    if (added > 0 && from != kSource) list.Delete(row);
+    return added > 0 ? added : 0;
+}
+
 void Drop(HWND dialog, CrosstabDialogState* s, POINT screen) {
     ReleaseCapture();
     s->dragging = false;
@@ -136,28 +161,48 @@ void Drop(HWND dialog, CrosstabDialogState* s, POINT screen) {
     SendMessageW(from.window, LXM_SELECTROW, 0, s->dragRow);
     int32_t row = 0, offset = 0;
     int target = DropTarget(s, screen, &row, &offset);
-    std::u16string text = from.Item(s->dragRow);
-    bool taken = true;
     if (target == s->dragList) {
         from.Move(s->dragRow, row);
-    } else if (target == kValues) {
-        s->lists[kValues].Add(row, ValueItem(s, text));
-    } else if (target >= 0 && s->dragList == kValues) {
-        // Out of "Values": the value's expression alone.
-        std::u16string argument = CrosstabValueArgument(text);
-        taken = !argument.empty();
-        if (taken) s->lists[target].Add(row, argument);
     } else if (target >= 0) {
-        s->lists[target].Add(row, text);
+        Transfer(s, s->dragList, s->dragRow, target, row);
+    } else if (s->dragList != kSource) {
+        from.Delete(s->dragRow);  // dropped outside the lists
     }
-    if (taken && s->dragList != kSource && target != s->dragList) from.Delete(s->dragRow);
     HideMarkers(s);
     EnableOk(dialog, s);
 }
 
-void EditItem(HWND dialog, CrosstabDialogState* s, int index) {
+// The keyboard's list's current item to a list (To Columns, To Rows, To
+// Values), which then shows it current; a beep when it cannot go.
+void MoveCurrent(HWND dialog, CrosstabDialogState* s, int target) {
+    DialogList& from = s->lists[s->keyList];
+    const int32_t row = from.Current();
+    const int32_t added = row > 0 && s->keyList != target ? Transfer(s, s->keyList, row, target, 0) : 0;
+    if (added <= 0) {
+        MessageBeep(0);
+        return;
+    }
+    s->lists[target].MakeCurrent(added);
+    if (s->keyList != kSource) from.MakeCurrent(std::min(row, from.Rows()));
+    EnableOk(dialog, s);
+}
+
+// Remove (or Delete in a list): the keyboard's list's current item goes;
+// "Source Data" keeps its items.
+void RemoveCurrent(HWND dialog, CrosstabDialogState* s) {
+    DialogList& list = s->lists[s->keyList];
+    const int32_t row = list.Current();
+    if (s->keyList == kSource || row <= 0) {
+        MessageBeep(0);
+        return;
+    }
+    list.Delete(row);
+    list.MakeCurrent(std::min(row, list.Rows()));
+    EnableOk(dialog, s);
+}
+
+void EditItem(HWND dialog, CrosstabDialogState* s, int index, int32_t row) {
     DialogList& list = s->lists[index];
-    int32_t row = list.PressedRow();
     if (row <= 0) return;
     char16_t* text = shPoolStrDup(s->instance->pool, list.Item(row));
     int16_t answer = 0;
@@ -167,6 +212,8 @@ void EditItem(HWND dialog, CrosstabDialogState* s, int index) {
     }
     if (answer > 0 && text != nullptr) list.SetItem(row, 1, text);
     if (text != nullptr) shPoolFree(s->instance->pool, text);
+    // The keyboard goes back to the list.
+    if (IsWindow(list.window)) SetFocus(list.window);
 }
 
 // The items of a list joined with ", "; false when it has none.
@@ -195,15 +242,26 @@ INT_PTR EndCrosstab(HWND dialog, CrosstabDialogState* s, INT_PTR answer) {
 }
 
 bool InitDialog(HWND dialog, CrosstabDialogState* s) {
-    const RECT places[kListCount] = {{6, 14, 92, 166}, {104, 14, 100, 44}, {104, 75, 100, 44}, {104, 136, 100, 44}};
+    if (s->instance->helpFile == nullptr) {
+        if (HWND help = GetDlgItem(dialog, kCrosstabHelp)) ShowWindow(help, SW_HIDE);
+    }
+    // The three lists of the crosstab scroll sideways: a value is read whole.
+    const RECT places[kListCount] = {{6, 14, 92, 166}, {160, 14, 130, 44}, {160, 75, 130, 44}, {160, 136, 130, 44}};
     for (int i = 0; i < kListCount; ++i)
-        if (!s->lists[i].Create(dialog, kListIds[i], s->instance, kCrosstabListObject, kDialogListReport, places[i]))
+        if (!s->lists[i].Create(dialog, kListIds[i], s->instance, kCrosstabListObject, kDialogListReport, places[i], 0,
+                                i != kSource))
             return false;
     for (const std::u16string& name : s->texts.sourceNames) s->lists[kSource].Add(0, name);
     for (const std::u16string& item : s->texts.columns) s->lists[kColumns].Add(0, item);
     for (const std::u16string& item : s->texts.rows) s->lists[kRows].Add(0, item);
     for (const std::u16string& item : s->texts.values) s->lists[kValues].Add(0, item);
     for (DialogList& list : s->lists) list.SizeMarker(s->pixelsPerInch);
+    // The lists come first in the tab order ("Source Data" has the keyboard
+    // as the dialog opens), then the buttons.
+    for (int i = kListCount - 1; i >= 0; --i)
+        SetWindowPos(s->lists[i].window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    s->lists[kSource].TakeKeys(0);
+    for (int i = kColumns; i <= kValues; ++i) s->lists[i].TakeKeys(kEditItemCommand, kCrosstabRemove);
     // The crosstab is built again from its data whenever it retrieves.
     CheckDlgButton(dialog, kCrosstabRebuild, BST_CHECKED);
     if (HWND rebuild = GetDlgItem(dialog, kCrosstabRebuild)) EnableWindow(rebuild, FALSE);
@@ -225,15 +283,29 @@ INT_PTR CrosstabDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
         int id = LOWORD(wParam);
         int code = HIWORD(wParam);
         int list = IndexOfId(id);
+        if (list >= 0 && code == kDialogListFocused) {
+            s->keyList = list;
+            return TRUE;
+        }
         if (list >= 0 && code == evClicked) {
             StartDrag(dialog, s, list);
             return TRUE;
         }
         if (list > kSource && code == evDoubleClicked) {
-            EditItem(dialog, s, list);
+            EditItem(dialog, s, list, s->lists[list].PressedRow());
             return TRUE;
         }
         if (list >= 0 || code != BN_CLICKED) return FALSE;
+        switch (id) {
+        case kCrosstabToColumns: MoveCurrent(dialog, s, kColumns); return TRUE;
+        case kCrosstabToRows: MoveCurrent(dialog, s, kRows); return TRUE;
+        case kCrosstabToValues: MoveCurrent(dialog, s, kValues); return TRUE;
+        case kCrosstabRemove: RemoveCurrent(dialog, s); return TRUE;
+        case kEditItemCommand:
+            if (s->keyList > kSource) EditItem(dialog, s, s->keyList, s->lists[s->keyList].Current());
+            return TRUE;
+        default: break;
+        }
         if (id == IDOK) {
             if (!AllListsHaveRows(s) || !Collect(s)) {
                 MessageBeep(0);
@@ -287,19 +359,26 @@ const lvDialogTemplate& CrosstabDialogTemplate() {
     static const lvDialogTemplate tpl = [] {
         lvDialogTemplate t;
         t.title = u"Crosstab Definition";
-        t.rect = RECT{0, 0, 332, 186};
+        // "Source Data" at the left, the buttons that take its items (or
+        // another list's) beside the lists they go to, the buttons of the
+        // dialog at the right.
+        t.rect = RECT{0, 0, 416, 186};
         t.AddItem(u"STATIC", u"Source Data", -1, 0, RECT{6, 4, 92, 8});
-        t.AddItem(u"STATIC", u"Columns", -1, 0, RECT{104, 4, 100, 8});
-        t.AddItem(u"STATIC", u"Rows", -1, 0, RECT{104, 65, 100, 8});
-        t.AddItem(u"STATIC", u"Values", -1, 0, RECT{104, 126, 100, 8});
-        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{214, 14, 50, 14});
-        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{214, 32, 50, 14});
-        t.AddItem(u"BUTTON", u"&Help", kCrosstabHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{214, 50, 50, 14});
-        t.AddItem(u"STATIC", u"1) Click and Drag items", kCrosstabHint1, 0, RECT{214, 80, 112, 8});
-        t.AddItem(u"STATIC", u"2) Drop over COLUMNS, ROWS or VALUES", kCrosstabHint2, 0, RECT{214, 92, 112, 16});
-        t.AddItem(u"STATIC", u"3) Double-click to edit item", kCrosstabHint3, 0, RECT{214, 112, 112, 8});
+        t.AddItem(u"STATIC", u"Columns", -1, 0, RECT{160, 4, 130, 8});
+        t.AddItem(u"STATIC", u"Rows", -1, 0, RECT{160, 65, 130, 8});
+        t.AddItem(u"STATIC", u"Values", -1, 0, RECT{160, 126, 130, 8});
+        t.AddItem(u"BUTTON", u"To &Columns", kCrosstabToColumns, BS_PUSHBUTTON | WS_TABSTOP, RECT{104, 29, 50, 14});
+        t.AddItem(u"BUTTON", u"To Ro&ws", kCrosstabToRows, BS_PUSHBUTTON | WS_TABSTOP, RECT{104, 90, 50, 14});
+        t.AddItem(u"BUTTON", u"To &Values", kCrosstabToValues, BS_PUSHBUTTON | WS_TABSTOP, RECT{104, 142, 50, 14});
+        t.AddItem(u"BUTTON", u"Re&move", kCrosstabRemove, BS_PUSHBUTTON | WS_TABSTOP, RECT{104, 160, 50, 14});
+        t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{298, 14, 50, 14});
+        t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{298, 32, 50, 14});
+        t.AddItem(u"BUTTON", u"&Help", kCrosstabHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{298, 50, 50, 14});
+        t.AddItem(u"STATIC", u"1) Click and Drag items", kCrosstabHint1, 0, RECT{298, 80, 112, 8});
+        t.AddItem(u"STATIC", u"2) Drop over COLUMNS, ROWS or VALUES", kCrosstabHint2, 0, RECT{298, 92, 112, 16});
+        t.AddItem(u"STATIC", u"3) Double-click to edit item", kCrosstabHint3, 0, RECT{298, 112, 112, 8});
         t.AddItem(u"BUTTON", u"&Rebuild columns at runtime", kCrosstabRebuild, BS_AUTOCHECKBOX | WS_TABSTOP,
-                  RECT{214, 136, 112, 10});
+                  RECT{298, 136, 112, 10});
         return t;
     }();
     return tpl;

@@ -3,8 +3,11 @@
 // keys and values in three more. Items are dragged from the source or
 // between the lists by mouse, a value dropped on "Values" becomes its sum
 // (numbers) or count (anything else), and double-clicking an item edits it
-// in the Modify Expression dialog. OK builds the crosstab again from the
-// new lists.
+// in the Modify Expression dialog. By keys, the lists are tab stops whose
+// arrows pick an item; "To Columns", "To Rows" and "To Values" (Alt+C,
+// Alt+W, Alt+V) take the picked item of the list last in the keyboard
+// there, "Remove" (Alt+M, or Delete in the list) takes it out, and Enter
+// edits it. OK builds the crosstab again from the new lists.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +29,10 @@ enum : int {
     kCrosstabHint2 = 116,
     kCrosstabHint3 = 117,
     kCrosstabRebuild = 118,
+    kCrosstabToColumns = 119,
+    kCrosstabToRows = 120,
+    kCrosstabToValues = 121,
+    kCrosstabRemove = 122,
 };
 
 // Runs the dialog over the crosstab shown in the report window: 1 after OK

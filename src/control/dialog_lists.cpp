@@ -82,7 +82,12 @@ struct ListKeys {
     WNDPROC previous = nullptr;
     LXInstance* report = nullptr;
     int enterCommand = 0;
+    int deleteCommand = 0;
 };
+
+void PressCommand(HWND list, int command) {
+    if (HWND dialog = GetParent(list)) SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(WORD(command), BN_CLICKED), 0);
+}
 
 void SelectOnly(LXInstance* report, int32_t row) {
     SelectRow(report, 0, false, false);
@@ -111,8 +116,11 @@ LRESULT ListKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_KEYDOWN:
         if (wParam == VK_RETURN && keys->enterCommand != 0) {
-            if (HWND dialog = GetParent(window))
-                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(WORD(keys->enterCommand), BN_CLICKED), 0);
+            PressCommand(window, keys->enterCommand);
+            return 0;
+        }
+        if (wParam == VK_DELETE && keys->deleteCommand != 0) {
+            PressCommand(window, keys->deleteCommand);
             return 0;
         }
         break;
@@ -134,6 +142,11 @@ LRESULT ListKeysProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // The focus frame round the current row while the list has the keyboard.
         SetRowFocusIndicator(report, message == WM_SETFOCUS ? 1 : 0, 0, 0, nullptr);
         SelectOnly(report, CurrentRowOf(report));
+        if (message == WM_SETFOCUS) {
+            if (HWND dialog = GetParent(window))
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(WORD(GetDlgCtrlID(window)), kDialogListFocused),
+                             reinterpret_cast<LPARAM>(window));
+        }
         break;
     case WM_KEYDOWN:
     case WM_CHAR:  // Space flips a check box, which the row's repaint shows
@@ -196,7 +209,7 @@ LXInstance* DialogListFromLibraries(const LXInstance* owner, const char16_t* obj
 }
 
 bool DialogList::Create(HWND dialog, int controlId, LXInstance* owner, const char16_t* object,
-                        const char16_t* source, RECT units, int header) {
+                        const char16_t* source, RECT units, int header, bool sideways) {
     id = controlId;
     headerRows = header;
     report = DialogListFromLibraries(owner, object, source == kDialogKeysListReport ? 2 : 1);
@@ -205,7 +218,8 @@ bool DialogList::Create(HWND dialog, int controlId, LXInstance* owner, const cha
     if (report == nullptr) return false;
     report->notifyCallback = ForwardToDialog;
     MapDialogRect(dialog, &units);
-    window = lxCreateControlWindow(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, units.left,
+    window = lxCreateControlWindow(nullptr, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | (sideways ? WS_HSCROLL : 0),
+                                   units.left,
                                    units.top, units.right, units.bottom, dialog,
                                    reinterpret_cast<HMENU>(intptr_t(controlId)), nullptr, report);
     return window != nullptr;
@@ -266,11 +280,12 @@ int32_t DialogList::PressedRow() const {
 
 int DialogList::PressedColumn() const { return int(SendMessageW(window, LXM_GETCLICKEDCOLUMN, 0, 0)); }
 
-void DialogList::TakeKeys(int enterCommand) {
+void DialogList::TakeKeys(int enterCommand, int deleteCommand) {
     if (window == nullptr || GetPropW(window, kListKeysProperty) != nullptr) return;
     auto* keys = new ListKeys;
     keys->report = report;
     keys->enterCommand = enterCommand;
+    keys->deleteCommand = deleteCommand;
     SetPropW(window, kListKeysProperty, keys);
     keys->previous = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListKeysProc)));

@@ -15,6 +15,9 @@ struct LXInstance;
 // The screen point of a mouse message's position in the dialog.
 POINT DialogScreenPoint(HWND dialog, LPARAM lParam);
 
+// The notification code of a list that took the keyboard.
+constexpr int kDialogListFocused = 0x0F01;  // no event of a report has this code
+
 // Rows of the lists, in thousandths of an inch.
 constexpr int kDialogListRowHeight = 166;
 
@@ -36,9 +39,11 @@ struct DialogList {
     // and height in dialog units); its notifications go to the dialog as its
     // controls' WM_COMMAND. The list's report is the object of that name in
     // the dialog's object libraries (DialogListFromLibraries), else the
-    // built-in source compiled. False when neither gives a window.
+    // built-in source compiled; sideways gives it a horizontal scroll bar
+    // (items wider than the list are read by scrolling, Left and Right in
+    // the list). False when neither gives a window.
     bool Create(HWND dialog, int controlId, LXInstance* owner, const char16_t* object, const char16_t* source,
-                RECT units, int header = 0);
+                RECT units, int header = 0, bool sideways = false);
     void Destroy();
 
     int32_t Rows() const;
@@ -62,8 +67,10 @@ struct DialogList {
     // current row, drawn selected, with a focus frame round it while the
     // list has the keyboard; Tab, Escape and the dialog's mnemonics stay the
     // dialog's. Enter in the list, with an enterCommand, is that command's
-    // button pressed (BN_CLICKED to the dialog).
-    void TakeKeys(int enterCommand);
+    // button pressed (BN_CLICKED to the dialog), and Delete deleteCommand's.
+    // The dialog hears when the list takes the keyboard (its id, code
+    // kDialogListFocused).
+    void TakeKeys(int enterCommand, int deleteCommand = 0);
     // The current row (0 without one); a row made current, shown selected.
     int32_t Current() const;
     void MakeCurrent(int32_t row) const;

@@ -646,8 +646,8 @@ void SwapCrosstabKeys(void* context, lvViewDialog* dialog) {
     lvViewDialogRun(dialog);
     int w = 0, h = 0;
     lvViewDialogSize(dialog, &w, &h);
-    // The dialog is 332 x 186 dialog units; a list's rows are 16 pixels.
-    auto at = [&](int x, int y) { return MAKELPARAM(WORD(x * w / 332), WORD(y * h / 186)); };
+    // The dialog is 416 x 186 dialog units; a list's rows are 16 pixels.
+    auto at = [&](int x, int y) { return MAKELPARAM(WORD(x * w / 416), WORD(y * h / 186)); };
     auto drag = [&](intptr_t from, intptr_t to) {
         lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, from);
         lvViewDialogRun(dialog);
@@ -656,12 +656,12 @@ void SwapCrosstabKeys(void* context, lvViewDialog* dialog) {
         lvViewDialogInput(dialog, WM_LBUTTONUP, 0, to);
         lvViewDialogRun(dialog);
     };
-    // Columns (104, 14) and Rows (104, 75): the first row's middle, and
+    // Columns (160, 14) and Rows (160, 75): the first row's middle, and
     // below the rows of a list.
-    auto firstRow = [&](int top) { return MAKELPARAM(WORD(124 * w / 332), WORD(top * h / 186 + 9)); };
-    drag(firstRow(14), at(130, 110));  // the column key below the row key
-    drag(firstRow(75), at(130, 50));   // the row key to Columns
-    const intptr_t ok = at(239, 21);
+    auto firstRow = [&](int top) { return MAKELPARAM(WORD(180 * w / 416), WORD(top * h / 186 + 9)); };
+    drag(firstRow(14), at(190, 110));  // the column key below the row key
+    drag(firstRow(75), at(190, 50));   // the row key to Columns
+    const intptr_t ok = at(323, 21);
     lvViewDialogInput(dialog, WM_LBUTTONDOWN, MK_LBUTTON, ok);
     lvViewDialogInput(dialog, WM_LBUTTONUP, 0, ok);
     r->ended = lvViewDialogRun(dialog);

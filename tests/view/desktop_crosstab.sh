@@ -12,6 +12,13 @@
 #      showed at first, every row drawn.
 #   3. amount dragged to Values (two values): the header texts show in the
 #      window and in print.
+#   4. By keys alone: the dialog's lists are tab stops whose current item is
+#      drawn selected (the value "sum(amount for crosstab)" whole) and it has
+#      no Help button, the report having no help file; Delete in Values takes
+#      the second value out, To Rows (Alt+W) and To Columns (Alt+C) swap the
+#      keys, Enter in "Source Data" is OK: print shows what the swap by mouse
+#      showed. Enter in Columns edits its item in the "Modify Expression"
+#      dialog.
 #   desktop_crosstab.sh CLI SQLITE3 EXAMPLES_FOLDER
 set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
@@ -45,7 +52,8 @@ printed_keys() { pdftotext -layout "$dir/printed.pdf" - | grep -oE "^ *$1" | tr 
 
 # The dialog over the window: its lists, in dialog pixels, are Source Data
 # (rows 16 pixels apart from y 33) at x 30, Columns (first item at y 35),
-# Rows (y 132) and Values (y 230) at x 175.
+# Rows (y 132) and Values (y 232) at x 300; its Help button would stand at
+# x 447 to 522, y 75 to 96.
 open_dialog() {
   timeout "$show" xdotool windowfocus --sync "$win" || fail "the window took no focus"
   xdotool key ctrl+t
@@ -69,8 +77,8 @@ drag() {  # drag X1 Y1 X2 Y2 in the dialog
 }
 swap() {  # the column key dragged to Rows, the row key to Columns
   open_dialog
-  drag 175 35 200 160
-  drag 175 132 200 50
+  drag 300 35 320 160
+  drag 300 132 320 50
   close_dialog Return
 }
 
@@ -92,6 +100,7 @@ print_to_file "$dir"
 # 2. Rows and columns swapped, and back.
 swap
 print_to_file "$dir"
+swapped=$(printed)
 want=$("$cli" run "$report" --db "sqlite:$db" --modify "lorvantine.crosstab.rows='quarter' lorvantine.crosstab.columns='region'" |
   cut -f1 | paste -sd, -)
 [ "$want" = "Q1,Q2,Q3,Q4" ] || fail "run lists the quarters as $want"
@@ -104,7 +113,7 @@ same_keys "$dir/first.xwd" "$dir/back.xwd" 141 "swapped back, the window does no
 
 # 3. A second value: the header bands are three.
 open_dialog
-drag 30 66 200 260
+drag 30 66 320 260
 close_dialog Return
 window_dump "$dir/two.xwd"
 [ "$(pixels ink "$dir/two.xwd" 0 0 600 48)" -gt 200 ] || fail "with two values the window shows no header texts"
@@ -114,6 +123,26 @@ for text in "Sum Of Amount" Region Quarter Q1 Q4; do
 done
 [ "$(printed_keys "$regions")" = "Central,East,North,South,West" ] ||
   fail "with two values print lists $(printed_keys "$regions")"
+
+# 4. The keys.
+open_dialog
+window_dump "$dir/dialog.xwd" "$dialog"
+room=$(pixels room "$dir/dialog.xwd" 232)
+[ "$room" -ge 10 ] || fail "the Values list does not show its current value whole ($room pixels to spare)"
+[ "$(pixels ink "$dir/dialog.xwd" 447 75 75 21)" = 0 ] || fail "the dialog shows Help without a help file"
+xdotool key --delay 200 Tab Tab Tab Down Delete shift+Tab shift+Tab shift+Tab
+xdotool key --delay 200 Tab alt+w Tab Up alt+c shift+Tab shift+Tab
+close_dialog Return
+print_to_file "$dir"
+[ "$(printed)" = "$swapped" ] || fail "swapped by keys, print shows '$(printed)', by mouse '$swapped'"
+open_dialog
+xdotool key --delay 200 Tab Return
+modify=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Modify Expression\$" | head -n1) ||
+  fail "Enter in Columns opened no Modify Expression dialog"
+timeout "$show" xdotool windowfocus --sync "$modify" || fail "the Modify Expression dialog took no focus"
+xdotool key Escape
+timeout "$show" xdotool windowfocus --sync "$dialog" || fail "the crosstab dialog took no focus back"
+close_dialog Escape
 
 xdotool key ctrl+w
 wait_closed "$polls"

@@ -7,6 +7,10 @@
                                       (the differing pixels are counted)
   window_pixels.py ink A X Y W H      prints how many pixels of the
                                       rectangle are dark (text, lines)
+  window_pixels.py room A Y           prints how many pixels of the row of
+                                      pixels at Y lie past the text drawn on
+                                      the highlight (the selected row of a
+                                      list) to its right end; -1 without one
 """
 import struct
 import sys
@@ -31,6 +35,19 @@ def read_dump(path):
     return rows
 
 
+HIGHLIGHT = (10, 36, 106)  # the window system's selection colour
+
+
+def room(rows, y):
+    line = rows[y]
+    marked = [x for x, p in enumerate(line) if p == HIGHLIGHT]
+    if not marked:
+        return -1
+    first, last = marked[0], marked[-1]
+    text = [x for x in range(first, last + 1) if line[x] != HIGHLIGHT]
+    return last - (text[-1] if text else first)
+
+
 def rectangle(rows, x, y, w, h):
     return [row[x:x + w] for row in rows[y:y + h]]
 
@@ -48,6 +65,9 @@ def main(args):
     if args[0] == 'ink':
         x, y, w, h = map(int, args[2:6])
         print(sum(1 for row in rectangle(read_dump(args[1]), x, y, w, h) for p in row if max(p) < 128))
+        return 0
+    if args[0] == 'room':
+        print(room(read_dump(args[1]), int(args[2])))
         return 0
     raise SystemExit(__doc__)
 
