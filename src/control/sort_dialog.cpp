@@ -168,6 +168,8 @@ void EditKey(HWND dialog, SortDialogState* s) {
     if (ShowModifyExpressionDialog(s->instance, dialog, nullptr, &text, 1) > 0)
         s->keysList.SetItem(row, 1, text != nullptr ? text : u"");
     if (text != nullptr) shPoolFree(s->instance->pool, text);
+    // Ended either way, the keyboard goes back to the keys.
+    if (IsWindow(s->keysList.window)) SetFocus(s->keysList.window);
 }
 
 std::u16string Trimmed(const std::u16string& text) {
@@ -311,8 +313,9 @@ const lvDialogTemplate& SortDialogTemplate() {
         // The hints run on past the keys list, to the buttons.
         t.rect = RECT{0, 0, 330, 150};
         t.AddItem(u"STATIC", u"Source Data", -1, 0, RECT{6, 8, 100, 8});
-        t.AddItem(u"STATIC", u"1) Drag and Drop items.", kSortHint1, 0, RECT{112, 4, 164, 7});
-        t.AddItem(u"STATIC", u"2) Double-click column to edit expression.", kSortHint2, 0, RECT{112, 11, 164, 7});
+        // Each hint as high as a line of its font, descenders included.
+        t.AddItem(u"STATIC", u"1) Drag and Drop items.", kSortHint1, 0, RECT{112, 2, 164, 9});
+        t.AddItem(u"STATIC", u"2) Double-click column to edit expression.", kSortHint2, 0, RECT{112, 11, 164, 9});
         t.AddItem(u"BUTTON", u"OK", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP, RECT{280, 6, 44, 14});
         t.AddItem(u"BUTTON", u"Cancel", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 24, 44, 14});
         t.AddItem(u"BUTTON", u"&Help", kSortHelp, BS_PUSHBUTTON | WS_TABSTOP, RECT{280, 42, 44, 14});

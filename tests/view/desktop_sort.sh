@@ -4,7 +4,8 @@
 # it; Tab goes round the two lists and the buttons; in the source list the
 # arrows pick a column, Enter or Alt+A (the Add button) make it a key; in
 # the keys list the arrows pick a key, Space flips its direction and Enter
-# removes it; Enter on OK sorts. The rows, saved by the report's "Save &As"
+# removes it; a key's Modify Expression dialog cancelled gives the keyboard
+# back to the keys list; Enter on OK sorts. The rows, saved by the report's "Save &As"
 # button (Alt+A in the window), come in the order SQL gives for the same keys.
 # Then from inside the in-place editor: Alt+S opens the sort dialog as well,
 # and Escape, with nothing typed, leaves the editor (End then goes to the
@@ -42,9 +43,17 @@ keys Tab Tab Tab Tab Tab Tab
 keys Return Tab Return
 # Back in the source list: "name" by Enter, "active" by Alt+A.
 keys shift+Tab Down Return Down alt+a
-# In the keys list "active" is current: Up to "name", Space makes it
-# descending; Tab to OK, Enter.
-keys Tab Up space Tab Return
+# A double-click on the first key ("name", at 200, 60 of the dialog) opens
+# the Modify Expression dialog; Escape cancels it and the keys list has the
+# keyboard again, "name" current: Space makes it descending; Tab to OK,
+# Enter.
+xdotool mousemove --window "$sort" 200 60 click --repeat 2 --delay 80 1
+modify=$(timeout "$show" xdotool search --sync --onlyvisible --name "^Modify Expression\$" | head -n1) ||
+  fail "a double-click on a key opened no Modify Expression dialog"
+timeout "$show" xdotool windowfocus --sync "$modify" || fail "the Modify Expression dialog took no focus"
+keys Escape
+timeout "$show" xdotool windowfocus --sync "$sort" || fail "the sort dialog took no focus back"
+keys space Tab Return
 for _ in $(seq "$polls"); do xdotool search --onlyvisible --name "^Specify Sort Columns\$" >/dev/null || break; sleep 0.1; done
 xdotool search --onlyvisible --name "^Specify Sort Columns\$" >/dev/null && fail "the sort dialog stayed open"
 
