@@ -423,6 +423,16 @@ LRESULT ReportLeftButtonUp(LXInstance* in, int x, int y) {
 }
 
 LRESULT ReportLeftDoubleClick(LXInstance* in, int x, int y) {
+    {
+        // A quick second press on a button presses it again: its release
+        // runs the button's action once more.
+        int hitY = y;
+        HitRowAndObject(in, x, &hitY);
+        ObjectHit hit;
+        if (in->clickedObject == nullptr && HitObjectAt(in, x, hitY, &hit) == hitObject &&
+            hit.object->kind == gobButton)
+            return ReportLeftButtonDown(in, x, y, 0);
+    }
     HitRowAndObject(in, x, &y);
     GobDefinition* object = in->clickedObject;
     int32_t row = in->clickedRow - 1;

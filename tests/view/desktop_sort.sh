@@ -10,6 +10,7 @@
 # Then from inside the in-place editor: Alt+S opens the sort dialog as well,
 # and Escape, with nothing typed, leaves the editor (End then goes to the
 # row's last item, a check box, which Space ticks off and Ctrl+S saves).
+# Two quick clicks on the Append button append two rows.
 #   desktop_sort.sh CLI SQLITE3 REPORT
 set -euo pipefail
 cli=$1 sqlite3=$2 report=$3
@@ -83,6 +84,15 @@ keys Escape End space ctrl+s
 row() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT name || '|' || active FROM people WHERE id = 3"; }
 for _ in $(seq "$polls"); do [ "$(row)" = "Linus|0" ] && break; sleep 0.1; done
 [ "$(row)" = "Linus|0" ] || fail "Escape, End and Space from the editor left row 3 as $(row), not Linus|0"
+
+# Two clicks 0.3 seconds apart on Append (at 520, 12) append two rows: the
+# rows saved are the five and two empty ones.
+xdotool mousemove --window "$win" 520 12 click 1 sleep 0.3 click 1
+sleep 0.5
+file=$dir/appended.txt
+keys alt+a
+save_rows_as "$file"
+[ "$(saved_ids "$file")" = "3,4,5,1,2,," ] || fail "two clicks on Append left the rows $(saved_ids "$file")"
 
 xdotool key ctrl+w
 wait_closed "$polls"
