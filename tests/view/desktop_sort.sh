@@ -85,9 +85,10 @@ row() { "$sqlite3" -cmd ".timeout 5000" "$db" "SELECT name || '|' || active FROM
 for _ in $(seq "$polls"); do [ "$(row)" = "Linus|0" ] && break; sleep 0.1; done
 [ "$(row)" = "Linus|0" ] || fail "Escape, End and Space from the editor left row 3 as $(row), not Linus|0"
 
-# Two clicks 0.3 seconds apart on Append (at 520, 12) append two rows: the
-# rows saved are the five and two empty ones.
-xdotool mousemove --window "$win" 520 12 click 1 sleep 0.3 click 1
+# Two clicks 0.15 seconds apart on Append (at 520, 12), a double-click to
+# the window, append two rows: the rows saved are the five and two empty
+# ones.
+xdotool mousemove --window "$win" 520 12 click --repeat 2 --delay 150 1
 sleep 0.5
 file=$dir/appended.txt
 keys alt+a
