@@ -402,8 +402,10 @@ TEST_F(ReportWindowTest, BuiltInOperationsAnswerFromTheReportsRows) {
     EXPECT_EQ(Send(LXM_INSERTROW, 0, 0), 1);  // the new row's number
     EXPECT_EQ(Send(LXM_ROWCOUNT), 1);
     EXPECT_EQ(Send(LXM_MODIFIEDCOUNT), 0);
+    // The report names no table to update: with nothing of its own changed
+    // (the new row was not edited) its update is done at once.
+    EXPECT_EQ(Send(LXM_UPDATE), 0);
     // Operations that are not here yet answer their failure.
-    EXPECT_EQ(Send(LXM_UPDATE), -1);
     EXPECT_EQ(Send(LXM_CANCELPRINT), -1);
     // Save-as without a file name asks for one, which this build cannot.
     EXPECT_EQ(Send(LXM_SAVEAS, 1, 0), -2);
