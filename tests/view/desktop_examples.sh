@@ -27,6 +27,9 @@
 #      title that takes input: a child row's title typed in the window of
 #      the child rows (a double-click opens it) is saved by Ctrl+S, though
 #      the departments themselves are not updated.
+#   8. The employee form with a long message title: the message box is
+#      wide enough for its caption beside the title bar's buttons, so that a
+#      window manager shows the caption whole.
 #   desktop_examples.sh CLI SQLITE3 EXAMPLES_FOLDER
 set -euo pipefail
 cli=$1 sqlite3=$2 examples=$3
@@ -258,4 +261,23 @@ timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus b
 xdotool key ctrl+s
 expect_value "(SELECT title FROM employees WHERE emp_id = 103)" Controller
 grep -aq "not saved" "$dir/view.err" && fail "the child's change was not saved: $(cat "$dir/view.err")"
+close_view
+
+# 8. The hire date of case 1 refused again, under a caption of 57
+#    characters: at least 8 pixels a character and 60 for the title bar's
+#    buttons.
+caption="Quintalvaris Regional Staff Planning and Review Lorvantine"
+sed "2s/^lorvantine(units=1 /lorvantine(units=1 message.title=\"$caption\" /" "$examples/employee_form.lxs" \
+  >"$dir/form_titled.lxs"
+grep -q "message.title=\"$caption\"" "$dir/form_titled.lxs" || fail "the form was not given its message title"
+start_view "$dir/form_titled.lxs" 600x360 --arg emp=101
+click 160 168
+retype 20300101
+xdotool key Tab
+box=$(timeout 60 xdotool search --sync --onlyvisible --name "^$caption\$" | head -n1) || fail "no '$caption' box"
+width=$(xdotool getwindowgeometry --shell "$box" | sed -n 's/^WIDTH=//p')
+[ "$width" -ge $((8 * ${#caption} + 60)) ] || fail "the message box is $width pixels wide, too narrow for its caption"
+close_box "$caption"
+timeout 30 xdotool windowfocus --sync "$win" || fail "the window took no focus"
+xdotool key Escape
 close_view

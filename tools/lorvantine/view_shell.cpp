@@ -141,6 +141,35 @@ void SendAndPump(Pane* p, const std::vector<ViewMessage>& messages) {
 
 // ---- Dialogs ------------------------------------------------------------------------
 
+// A box at least as wide as its caption, with room beside it for the
+// title bar's buttons, so that the window manager does not cut the caption
+// (the box is otherwise as wide as its text and buttons make it). Never
+// wider than the screen.
+void KeepCaptionWhole(GtkWidget* box, const char* caption) {
+    PangoLayout* layout = gtk_widget_create_pango_layout(box, caption);
+    // Title bars use a bold face a little larger than the dialog's text.
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(pango_layout_get_context(layout)));
+    pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+    pango_font_description_set_size(font, pango_font_description_get_size(font) * 6 / 5);
+    pango_layout_set_font_description(layout, font);
+    pango_font_description_free(font);
+    int width = 0;
+    pango_layout_get_pixel_size(layout, &width, nullptr);
+    g_object_unref(layout);
+    constexpr int kTitleBarButtons = 140;
+    int wanted = width + kTitleBarButtons;
+    GtkWindow* owner = gtk_window_get_transient_for(GTK_WINDOW(box));
+    GdkWindow* shown = owner != nullptr ? gtk_widget_get_window(GTK_WIDGET(owner)) : nullptr;
+    if (GdkMonitor* monitor = shown != nullptr ? gdk_display_get_monitor_at_window(gdk_window_get_display(shown), shown)
+                                               : nullptr) {
+        GdkRectangle area{};
+        gdk_monitor_get_workarea(monitor, &area);
+        if (area.width > 0) wanted = std::min(wanted, area.width);
+    }
+    gtk_widget_set_size_request(box, wanted, -1);
+}
+
 // A message box of the report, with its buttons by type; the answer as the
 // report expects it.
 int OnPrompt(void* context, const char* text, const char* caption, uint32_t type) {
@@ -156,6 +185,7 @@ int OnPrompt(void* context, const char* text, const char* caption, uint32_t type
     GtkWidget* d = gtk_message_dialog_new(GTK_WINDOW(s->window), GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s",
                                           text);
     gtk_window_set_title(GTK_WINDOW(d), caption);
+    KeepCaptionWhole(d, caption);
     // The buttons in the report's order; the answer of a box closed without
     // one is its cancelling answer, as when nobody is asked.
     struct Choice {
