@@ -23,6 +23,10 @@ struct DeferredValue {
 // group's sort whose text does not read as sort keys (it names no column,
 // or does not compile) and so sorts nothing.
 constexpr int kDeferredSortKeys = -1;
+// A table's filter that compiles but holds an aggregate: the aggregate is
+// worked out over the rows the filter keeps, only after it ran, so such a
+// filter cannot run.
+constexpr int kDeferredFilterAggregate = -2;
 
 // Decimal digits (at most 255) to a 32-bit value, negated when asked;
 // false when the text is empty, holds a non-digit or does not fit.

@@ -14,6 +14,7 @@
 #include "definition/screen_metrics.h"
 #include "definition/object_aggregates.h"
 #include "definition/syntax_context.h"
+#include "definition/unread_values.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_compiler.h"
 #include "expression/expr_names.h"
@@ -287,11 +288,8 @@ void RegisterAllObjectAggregates(LXInstance* instance) {
 // that did not compile, so the report is refused where its text stands.
 void NoteUnreadSort(SyntaxContext* ctx, ExprSortList* sort) {
     AttrExpr* key = sort != nullptr ? ExprSortEntries(sort)[0].key : nullptr;
-    if (key == nullptr || key->text == nullptr || text16::IsAllSpace(key->text) || ctx->deferred == nullptr) return;
-    auto* entry = static_cast<DeferredValue*>(shPoolAlloc(ctx->pool, sizeof(DeferredValue), ctx->owner));
-    if (entry == nullptr) return;
-    *entry = DeferredValue{key, kDeferredSortKeys, 0, 0};
-    shListAppend(ctx->deferred, entry);
+    if (key != nullptr && key->text != nullptr && !text16::IsAllSpace(key->text))
+        NoteUnreadValue(ctx, key, kDeferredSortKeys);
 }
 
 // Each group's pending sort is parsed now that every name is known, and the
@@ -397,6 +395,7 @@ int FinishCompile(SyntaxContext* ctx) {
     if (table != nullptr && table->sortText != nullptr) {
         SettleTableSort(ctx, table);
     }
+    NoteUnreadValues(ctx);
     if (table != nullptr) {
         if (ctx->oleClientClass != nullptr) {
             table->oleClientClass = shPoolStrDup(instance->pool, ctx->oleClientClass);

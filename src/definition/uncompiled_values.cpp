@@ -17,7 +17,7 @@
 namespace {
 
 bool SplitKind(int kind) {
-    return kind != kDeferredSortKeys && kind != opHolderBoolean && kind != opHolderNumber && kind != opHolderAny &&
+    return kind >= 0 && kind != opHolderBoolean && kind != opHolderNumber && kind != opHolderAny &&
            kind != opHolderList;
 }
 
@@ -35,12 +35,15 @@ void CompileMessage(SyntaxContext* ctx, const DeferredValue& entry, UncompiledVa
         CompileSortList(names, false, &out->message);
         id = names->lastError != 0 ? names->lastError : 8;
         if (out->message.empty()) out->message = shFormatMessage(unsigned(id));
+    } else if (entry.kind == kDeferredFilterAggregate) {
+        id = 9;
+        out->message = shFormatMessage(unsigned(id));
     } else if (AttrExpr* fresh = CompileExpression(names, entry.kind, SplitKind(entry.kind), error, &id)) {
         FreeExprTree(ctx->instance->pool, fresh);
     }
     names->text = saved;
     out->messageId = id;
-    if (entry.kind != kDeferredSortKeys) out->message = error;
+    if (entry.kind >= 0) out->message = error;
 }
 
 }  // namespace

@@ -889,6 +889,7 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
     if (errorId) *errorId = 0;
     if (!names || !names->text) return nullptr;
     names->lastError = 0;
+    names->lastUnknownName = false;
     ExprParser p(names);
     std::u16string_view full(names->text);
 
@@ -901,6 +902,7 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
             p.FreeAll();
             CopyError(p, error, errorId);
             names->lastError = static_cast<int16_t>(p.errorId);
+            names->lastUnknownName = !p.unknownWord.empty() && !p.unknownCall;
             return nullptr;
         }
         p.blocks.clear();
@@ -955,6 +957,7 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
         p.FreeAll();
         CopyError(p, error, errorId);
         names->lastError = static_cast<int16_t>(p.errorId);
+        names->lastUnknownName = !p.unknownWord.empty() && !p.unknownCall;
         return nullptr;
     }
     p.blocks.clear();

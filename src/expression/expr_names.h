@@ -81,6 +81,7 @@ struct ExprNameTable {
     uint16_t groupCount;
     uint8_t resultType;    // result data type code of the last compile
     int16_t lastError;     // message id of the last failed compile, 0 none
+    bool lastUnknownName;  // the last failed compile met a word naming no column
 
     shHash* columnHash;             // lower-case column name -> ExprColumnEntry*
     ExprColumnEntry* columns;       // [columnSlots]; entry 0 unused

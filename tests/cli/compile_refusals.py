@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""A report whose filter, computed field, group columns or sort does not
-compile (a misspelt column) is refused by every command that compiles it,
-as the check refuses it: exit 1, the same "FILE:LINE:COLUMN: the value ...
-does not compile" line once on standard error, nothing on standard output
-and no output file. Without this a run wrote no rows, a summary blank
-totals, a group one group a row, and a sort sorted nothing, all exiting 0.
+"""A report whose filter, computed field, group columns, sort, graph list or
+crosstab list does not compile (a misspelt column), or whose filter holds an
+aggregate, is refused by every command that compiles it, as the check
+refuses it: exit 1, the same "FILE:LINE:COLUMN: the value ... does not
+compile" line once on standard error, nothing on standard output and no
+output file. Without this a run wrote no rows, a summary blank totals, a
+group one group a row, a sort sorted nothing and a graph an empty chart, all
+exiting 0; a crosstab was refused by the commands that run it only.
 
     compile_refusals.py --cli CLI --sqlite3 SQLITE3 --sql SAMPLE.SQL --work DIR
 """
@@ -25,6 +27,18 @@ FIXTURES = {
     "table sort": (' sort="order_dat A"', "", "order_dat A"),
     "group sort": ("", 'group(level=1 header.height=10 trailer.height=10 by=("order_id") '
                        'sort="sum(amout for group 1) D")', "sum(amout for group 1) D"),
+    # An aggregate is worked out over the rows the filter keeps.
+    "aggregate filter": (' filter="amount > avg(amount for all)"', "", "amount > avg(amount for all)"),
+    "graph values": ("", 'graph(band=summary x="1" y="1" height="100" width="200" graphtype="9" '
+                         'category="order_id" values="sum(amout for graph)")', "sum(amout for graph)"),
+    "graph category": ("", 'graph(band=summary x="1" y="1" height="100" width="200" graphtype="9" '
+                           'category="order_dat" values="sum(amount for graph)")', "order_dat"),
+}
+
+# name: (the crosstab's list, as generated, and its misspelling).
+CROSSTABS = {
+    "crosstab values": ("values", "sum(amount for crosstab)", "sum(amout for crosstab)"),
+    "crosstab columns": ("columns", "quarter", "quartre"),
 }
 
 
@@ -80,13 +94,39 @@ def call(cli, args, env):
         fail("%s did not end (it took a refused report): %r" % (" ".join(args), e.stdout))
 
 
+def crosstab_report(a, db, name, attribute, good, bad):
+    """A crosstab report generated over the sales, its list misspelt."""
+    path = os.path.join(a.work, name.replace(" ", "_") + ".lxs")
+    r = subprocess.run([a.cli, "generate", "--db", "sqlite:" + db, "--select",
+                        "SELECT region, quarter, amount FROM sales", "--style", "crosstab", "--columns", "quarter",
+                        "--rows", "region", "--values", "sum(amount for crosstab)", "--out", path],
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("generate: exit %d, %r" % (r.returncode, r.stderr))
+    with open(path) as f:
+        source = f.read()
+    written = '%s="%s"' % (attribute, good)
+    if written not in source:
+        fail("the generated crosstab holds no %s" % written)
+    with open(path, "w") as f:
+        f.write(source.replace(written, written.replace(good, bad)))
+    return path
+
+
+def reports(a, db):
+    """Each case's name, report and the value refused."""
+    for name, (table, element, value) in FIXTURES.items():
+        yield name, orders_report(os.path.join(a.work, name.replace(" ", "_") + ".lxs"), table=table,
+                                  element=element), value
+    for name, (attribute, good, bad) in CROSSTABS.items():
+        yield name, crosstab_report(a, db, name, attribute, good, bad), bad
+
+
 def main():
     a, db = sample_database()
     xvfb, view_env = start_display(a.work)
     try:
-        for name, (table, element, value) in FIXTURES.items():
-            report = orders_report(os.path.join(a.work, name.replace(" ", "_") + ".lxs"), table=table,
-                                   element=element)
+        for name, report, value in reports(a, db):
             out = os.path.join(a.work, "out")
             checked = call(a.cli, ["check", report], None)
             said = [l for l in checked.stderr.splitlines() if l.startswith(report + ":")]

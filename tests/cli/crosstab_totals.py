@@ -169,14 +169,16 @@ def main():
             with open(exported, encoding="utf-8") as f:
                 compare(name, crosstab_places(f.read(), heading, subtotal), dict(want))
 
-    # Keys that name no column of the select: the run says which list.
+    # Keys that name no column of the select: the run is refused at the
+    # list's place in the source, which the refusal quotes.
     with open("%s/totals_spaced_sales_static.lxs" % a.work, encoding="utf-8") as f:
         text = f.read()
     wrong = "%s/totals_wrong_key.lxs" % a.work
     with open(wrong, "w", encoding="utf-8") as f:
         f.write(text.replace('rows="the_region"', 'rows="the region"'))
     done = subprocess.run([a.cli, "run", wrong, "--db", database], capture_output=True, text=True)
-    if done.returncode != 1 or done.stdout != "" or "rows list 'the region'" not in done.stderr:
+    if done.returncode != 1 or done.stdout != "" or not done.stderr.startswith(wrong + ":") or \
+            'the value "the region" does not compile' not in done.stderr:
         sys.exit("a crosstab keyed on no column: exit %d\n%s%s" % (done.returncode, done.stdout, done.stderr))
     print("a key of no column:", done.stderr.strip())
 
