@@ -11,6 +11,7 @@
 #include "core/instance.h"
 #include "objects/compute.h"
 #include "objects/gob.h"
+#include "objects/gob_register.h"
 #include "objects/graph.h"
 #include "objects/ole_gob.h"
 
@@ -64,6 +65,10 @@ void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) 
     if (instance == nullptr || band == nullptr) {
         return;
     }
+    ExprAggregateSite site = ReportAggregateSite(instance);
+    // The band's colour and pointer are read for the row of each strip of it.
+    for (AttrExpr* value : {band->color, band->pointer})
+        if (value != nullptr && ExprHasAggregate(value) != 0) RegisterExprAggregates(&site, value);
     // Graph and OLE objects note the object-aggregate range of their values
     // list and target.
     for (GobDefinition* r = band->firstGob; r != nullptr; r = r->next) {
@@ -76,6 +81,7 @@ void RegisterObjectAggregates(LXInstance* instance, const BandDefinition* band) 
             compute->expression =
                 static_cast<AttrExpr*>(RegisterReportAggregates(instance, compute->expression));
         }
+        RegisterGobValueAggregates(&site, r);
         RegisterObjectDependencies(instance, r);
     }
 }

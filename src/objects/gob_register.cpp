@@ -5,9 +5,11 @@
 #include "definition/object_aggregates.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_aggregates.h"
+#include "expression/expr_tree.h"
 #include "core/instance.h"
 #include "objects/column.h"
 #include "objects/compute.h"
+#include "objects/gob_values.h"
 #include "objects/graph.h"
 #include "objects/ole_gob.h"
 
@@ -47,6 +49,16 @@ void RegisterGobAggregates(ExprAggregateSite* site, LXInstance* instance, GobDef
     default:
         break;
     }
+    RegisterGobValueAggregates(site, record);
+}
+
+void RegisterGobValueAggregates(ExprAggregateSite* site, GobDefinition* record) {
+    if (site == nullptr || record == nullptr || record->kind == gobGraph || record->kind == gobCrosstab ||
+        record->kind == gobOle)
+        return;
+    ForEachGobValue(record, [site](AttrExpr*& value) {
+        if (value != nullptr && ExprHasAggregate(value) != 0) RegisterValue(site, value);
+    });
 }
 
 void RegisterGobForRunningReport(LXInstance* instance, GobDefinition* record) {

@@ -10,9 +10,15 @@ struct LXInstance;
 // Enters the aggregates of the record's expression into the site's lists: a
 // compute object's expression; a column object's column's compute
 // expression, when its column is computed; a graph object's values list,
-// whose object-range aggregates it notes in its record. Other kinds register
-// nothing yet.
+// whose object-range aggregates it notes in its record; and the aggregates of
+// the record's attribute values (RegisterGobValueAggregates).
 void RegisterGobAggregates(ExprAggregateSite* site, LXInstance* instance, GobDefinition* record);
+// Enters the aggregates of the record's attribute values (visibility,
+// colours, geometry, font, format ...) into the site's lists, so that each is
+// worked out for the row the value is read for: a group trailer's over its
+// own group. Graph, crosstab and OLE objects range their values over their
+// own data and enter them themselves.
+void RegisterGobValueAggregates(ExprAggregateSite* site, GobDefinition* record);
 // Registration of a record made in a running report (the Modify command
 // "create"): its aggregates into the report's lists, then its dependencies.
 // A compile registers every record when it finishes instead.
