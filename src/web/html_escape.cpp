@@ -34,14 +34,11 @@ void EscapeMarkup(std::u16string* out, std::u16string_view text, LineBreaks brea
         case u'>':
             out->append(u"&gt;");
             break;
-        case u'&': {
-            const std::u16string_view rest = text.substr(i);
-            if (rest.substr(0, 5) == u"&amp;" || rest.substr(0, 6) == u"&nbsp;")
-                out->push_back(c);
-            else
-                out->append(u"&amp;");
+        case u'&':
+            // Every ampersand: a value holding "&amp;" shows those five
+            // characters.
+            out->append(u"&amp;");
             break;
-        }
         case u' ':
             if (blanksNonBreaking)
                 out->append(u"&nbsp;");

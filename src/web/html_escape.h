@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// Markup escape of a text: quote, less-than, greater-than and lone
-// ampersands ("&amp;" and "&nbsp;" pass); line breaks as "<BR>" unless kept;
-// blanks as "&nbsp;" when asked.
+// Markup escape of a text: quote, less-than, greater-than and every
+// ampersand (a text holding "&amp;" shows it as written); line breaks as
+// "<BR>" unless kept; blanks as "&nbsp;" when asked.
 void EscapeHtmlText(std::u16string* out, std::u16string_view text, bool keepLineBreaks, bool blanksNonBreaking);
 // The same for a quoted attribute value: its line breaks stay line breaks
 // of the value ("&#13;", "&#10;"), never markup.

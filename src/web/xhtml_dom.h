@@ -76,7 +76,7 @@ int32_t SetAttributePairs(xmlNode* element, const XhtmlAttributePairs& pairs);
 // ASCII) names: true for one it names, and for any name beyond ASCII.
 bool AttributeTextMaySet(std::u16string_view text, std::initializer_list<std::string_view> names);
 // The markup escape of text written outside the page document: as the HTML
-// escape (quote, <, >, lone &; "&amp;" and "&nbsp;" pass) with every CR
+// escape (quote, <, >, every &) with every CR
 // dropped and an LF written "<BR>" unless kept.
 void EscapeXhtmlText(std::u16string* out, std::u16string_view text, bool keepLineFeeds);
 // A value between double quotes for an attribute written as text: every

@@ -22,7 +22,9 @@ TEST(HtmlEscape, MarkupText) {
         const char* out;
     } cases[] = {
         {u"a \"b\" <c> & d", false, false, "a &quot;b&quot; &lt;c&gt; &amp; d"},
-        {u"&amp; and &nbsp; pass, &lt; does not", false, false, "&amp; and &nbsp; pass, &amp;lt; does not"},
+        // Text that looks escaped is text: the page shows it as written.
+        {u"&amp; and &nbsp; and &lt; are text", false, false, "&amp;amp; and &amp;nbsp; and &amp;lt; are text"},
+        {u"&amp;", false, true, "&amp;amp;"},
         {u"x < y", false, true, "x&nbsp;&lt;&nbsp;y"},
         {u"1\r\n2", false, false, "1<BR>2"},
         {u"1\n\r2", false, false, "1<BR>2"},
