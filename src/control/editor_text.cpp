@@ -264,8 +264,14 @@ bool EditManager::PutWindowlessText(const std::u16string& text) {
     const ColumnDefinition* column = CurrentColumnObject(instance);
     EditSlot* slot = column != nullptr ? SlotOf(column) : nullptr;
     if (slot == nullptr) return false;
-    // A masked slot takes the text as its window takes a text set on it.
-    slot->cachedText = slot->maskObject != nullptr ? shEditMaskApplyText(slot->maskObject.get(), text) : text;
+    // A masked slot takes the text as its window takes a text set on it,
+    // but a number is the picture as typed, which the mask then reads
+    // (and refuses when it does not fit), not a number read leniently and
+    // shown again through the mask.
+    const int kind = slot->maskObject != nullptr ? shEditMaskKind(slot->maskObject.get()) : 0;
+    const bool typedPicture = kind == shMaskNumber || kind == shMaskDecimal;
+    slot->cachedText =
+        slot->maskObject != nullptr && !typedPicture ? shEditMaskApplyText(slot->maskObject.get(), text) : text;
     slot->cachedRow = instance->tableData->currentRow;
     slot->cachedColumn = column;
     return true;

@@ -17,6 +17,7 @@
 #include "data/item_store.h"
 #include "data/item_text.h"
 #include "data/items.h"
+#include "data/mask_fit.h"
 #include "data/notify.h"
 #include "data/query_mode.h"
 #include "data/table_data.h"
@@ -350,6 +351,12 @@ std::u16string ItemRefusalText(LXInstance* instance, ItemRefusal refusal, const 
                u".";
     }
     case itemRefusalCodeTable: return Quoted(text) + u" is not one of the values of the column " + name + u".";
+    case itemRefusalMask: {
+        if (object == nullptr && c.object != nullptr && c.object->kind == gobColumn)
+            object = static_cast<const ColumnDefinition*>(c.object);
+        return Quoted(text) + u" does not fit the edit mask " + NumberEditMaskOf(instance, object, row) +
+               u" of the column " + name + u".";
+    }
     case itemRefusalRequired: return u"A value is required for the column " + name + u".";
     case itemRefusalHost: return u"The report's host refused the value of the column " + name + u".";
     default: break;
@@ -367,9 +374,14 @@ void* ValidateItemText(LXInstance* instance, const char16_t* text, int32_t row, 
     TableData* table = ItemOwnerTable(instance);
     const ColumnDesc& c = table->columns[column];
     void* value = nullptr;
-    const ItemRefusal refusal = TypeCheck(instance, c, column, text, &value)
-                                    ? CheckItemValue(instance, text, value, row, column, object)
-                                    : itemRefusalType;
+    // A number must also fit the edit mask it was typed into; one that does
+    // not is refused for that, whether or not it reads as a plain number.
+    const bool fits = TypedTextFitsMask(instance, object, row, text, false);
+    ItemRefusal refusal = itemRefusalType;
+    if (TypeCheck(instance, c, column, text, &value))
+        refusal = fits ? CheckItemValue(instance, text, value, row, column, object) : itemRefusalMask;
+    else if (!fits && WrittenAsNumber(text))
+        refusal = itemRefusalMask;
     const bool valid = refusal == itemRefusalNone;
     const bool nullFlag = refusal == itemRefusalRequired;
     if (!valid) {

@@ -24,6 +24,7 @@ enum ItemRefusal : uint8_t {
     itemRefusalRule,       // the column's validation rule
     itemRefusalHost,       // the host refused the value (item changed)
     itemRefusalCriterion,  // no criterion of the column (query mode)
+    itemRefusalMask,       // a number that does not fit the column object's edit mask
 };
 
 // Answers of NotifyItemError.

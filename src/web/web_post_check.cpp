@@ -6,6 +6,7 @@
 #include "data/buffer.h"
 #include "data/eval_source.h"
 #include "data/item_edit.h"
+#include "data/mask_fit.h"
 #include "data/item_store.h"
 #include "data/items.h"
 #include "data/row_insert.h"
@@ -218,6 +219,9 @@ private:
             const char16_t* text = v.text ? v.text->c_str() : nullptr;
             ItemRefusal refusal = CheckTypedLength(objects[i], text);
             if (refusal == itemRefusalNone) refusal = held[i].refusal;
+            // A page posts numbers with "." and ",", whatever the locale.
+            if (refusal == itemRefusalNone && !TypedTextFitsMask(in_, objects[i], at, text, true))
+                refusal = itemRefusalMask;
             if (refusal == itemRefusalNone) refusal = CheckItemValue(in_, text, held[i].value, at, v.column, objects[i]);
             if (refusal != itemRefusalNone) why = ItemRefusalText(in_, refusal, text, at, v.column, objects[i]);
         }

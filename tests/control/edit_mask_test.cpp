@@ -17,6 +17,7 @@
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "data/current_item.h"
+#include "data/item_edit.h"
 #include "data/item_text.h"
 #include "data/row_geometry.h"
 #include "platform/shr/pool.h"
@@ -185,6 +186,49 @@ TEST_F(EditMaskTest, TypedAndTabbedAwayTheRowHoldsTheValue) {
     Tab(amount);
     EXPECT_EQ(in_->tableData->currentColumn, 4);
     EXPECT_EQ(Item(0, 3), u"-12.5");
+}
+
+// A number that does not fit the amount's mask "#,##0.00" is refused when
+// left, not read as another: more decimals than the mask shows (typed, a
+// "," or "." is the decimal separator) and a group separator out of its
+// place. The editor keeps it and the row its value.
+TEST_F(EditMaskTest, ANumberThatDoesNotFitTheMaskIsRefused) {
+    struct Case {
+        const char16_t* keys;  // typed over the picture; null: "9" typed at position 2
+        const char16_t* shown;
+    };
+    const Case cases[] = {
+        {u"1,000.555", u"1.000555"},
+        {u"2.500,00", u"2.50000"},
+        {u"12.345", u"12.345"},
+        {nullptr, u"1,9234.50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(c.shown));
+        HWND amount = Edit(0, 3);
+        ASSERT_NE(amount, nullptr);
+        if (c.keys != nullptr) {
+            Type(amount, c.keys);
+        } else {
+            SendMessageW(amount, EM_SETSEL, 2, 2);
+            SendMessageW(amount, WM_CHAR, u'9', 0);
+        }
+        EXPECT_EQ(Text(amount), c.shown);
+        events_.clear();
+        in_->itemRefusal = itemRefusalNone;
+        Tab(amount);
+        EXPECT_EQ(in_->tableData->currentColumn, 3);
+        EXPECT_NE(std::find(events_.begin(), events_.end(), uint16_t(evItemError)), events_.end());
+        EXPECT_EQ(in_->itemRefusal, itemRefusalMask);
+        EXPECT_EQ(ItemRefusalText(in_, itemRefusalMask, c.shown, 0, 3, nullptr),
+                  u"'" + std::u16string(c.shown) + u"' does not fit the edit mask #,##0.00 of the column amount.");
+        EXPECT_EQ(Text(editors_->CurrentEditor()), c.shown);
+        EXPECT_EQ(Item(0, 3), u"1234.5");
+        // Put back as it was for the next case.
+        Type(editors_->CurrentEditor(), u"1234.5");
+        Tab(editors_->CurrentEditor());
+        ASSERT_EQ(in_->tableData->currentColumn, 4);
+    }
 }
 
 // price: a number shown with a currency sign, negative in brackets; rate a

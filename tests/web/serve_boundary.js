@@ -77,6 +77,8 @@ async function postedValues(server) {
     [modify(1, 20, 2, 'M'.repeat(25)), /edit limit of 20 characters/],
     [modify(0, 10, 3, 'L'.repeat(35)), /holds at most 30 characters/],
     [modify(0, 10, 4, 'lots'), /'lots' is not a number/],
+    // More decimals than the budget's edit mask shows: not rounded.
+    [modify(0, 10, 4, '1000.555'), /'1000\.555' does not fit the edit mask #,##0\.00 of the column budget\./],
     [modify(0, 10, 3, 'Paris'), /'Paris' is not one of the values of the column location/],
     [modify(0, 10, 3, null), /A value is required for the column location/],
     // A good value beside a refused one: nothing of the post is applied.

@@ -323,7 +323,7 @@ bool shEditMaskNumberText(const shEditMask& m, std::u16string_view text, std::u1
     const std::u16string format = CompiledNumberFormat(m);
     if (shNumberPictureRead(format.empty() ? nullptr : format.c_str(), text, number)) return true;
     // A number typed in place of the picture.
-    return shEditMaskPlainNumber(text, number);
+    return shNumberTyped(format.empty() ? nullptr : format.c_str(), text, number);
 }
 
 bool shEditMaskPlainNumber(std::u16string_view text, std::u16string* number) {

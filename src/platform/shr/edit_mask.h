@@ -87,9 +87,13 @@ std::u16string shEditMaskFieldText(const shEditMask& m, std::u16string_view pict
 // every picture the mask shows reads back to the value it shows (its
 // literals, currency sign and brackets skipped, a percent picture divided
 // back), and so does a number typed in its place. False when the text is no
-// number (an empty text, or the mask's null text, gives an empty result and
-// true). shEditMaskPlainNumber reads a value text (a stored value, not a
-// picture) the same way: only group separators and blanks are dropped.
+// number, or does not fit the mask: group separators that do not group the
+// whole part by three ("1,23,4.5"; in a locale whose decimal separator is
+// ",", "1.23.4,5"), more decimals than the mask has places for (a number the
+// mask would round; a percent mask takes any). An empty text, or the mask's
+// null text, gives an empty result and true. shEditMaskPlainNumber reads a
+// value text (a stored value, not a picture): only group separators and
+// blanks are dropped.
 std::u16string shEditMaskFormatNumber(const shEditMask& m, double value, bool isNull);
 std::u16string shEditMaskFormatDecimal(const shEditMask& m, const shDecimal& value);
 bool shEditMaskNumberText(const shEditMask& m, std::u16string_view text, std::u16string* number);

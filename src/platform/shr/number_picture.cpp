@@ -107,26 +107,59 @@ struct Reading {
     long point = 0;  // digits before the decimal point
 };
 
+// Where the group separators of a whole part stand: each after a run of
+// digits, the first run one to three digits long and every later one three,
+// as the formatter groups them ("1,234,567"; never "1,23,4" or "1234,5").
+class GroupPlaces {
+public:
+    void Digit() { ++run_; }
+    void Separator() {
+        if (run_ == 0 || run_ > 3 || (grouped_ && run_ != 3)) wrong_ = true;
+        grouped_ = true;
+        run_ = 0;
+    }
+    // A literal of the mask between digit places: the digits are not grouped.
+    void Literal() { literal_ = true; }
+    bool Right() const { return literal_ || !(wrong_ || (grouped_ && run_ != 3)); }
+
+private:
+    int run_ = 0;
+    bool grouped_ = false;
+    bool wrong_ = false;
+    bool literal_ = false;
+};
+
 // Digits with at most one decimal separator; before it also group
-// separators and the characters of `skip`; blanks anywhere. With exponent,
-// "e" or "E", a sign and digits may follow.
+// separators where they group the digits by three, and the characters of
+// `skip`; blanks anywhere. With exponent, "e" or "E", a sign and digits may
+// follow.
 bool ReadDigits(std::u16string_view t, std::u16string_view skip, bool exponent, Reading* r) {
     const char16_t sep = shGetDecimalSeparator(), group = shGetGroupSeparator();
     bool afterPoint = false;
+    GroupPlaces groups;
     size_t i = 0;
     for (; i < t.size(); ++i) {
         const char16_t c = t[i];
         if (IsDigit(c)) {
             r->digits += char(c);
-            if (!afterPoint) ++r->point;
+            if (!afterPoint) {
+                ++r->point;
+                groups.Digit();
+            }
         } else if (c == sep && !afterPoint) {
             afterPoint = true;
-        } else if (c == u' ' || (!afterPoint && (c == group || skip.find(c) != std::u16string_view::npos))) {
+            if (!groups.Right()) return false;
+        } else if (c == u' ') {
             continue;
+        } else if (!afterPoint && skip.find(c) != std::u16string_view::npos) {
+            groups.Literal();
+        } else if (!afterPoint && c == group) {
+            groups.Separator();
         } else {
             break;
         }
     }
+    if (!afterPoint && !groups.Right()) return false;
     if (i == t.size()) return true;
     if (!exponent || (t[i] != u'e' && t[i] != u'E') || r->digits.empty()) return false;
     ++i;
@@ -259,6 +292,9 @@ bool ReadSectionAs(const Shape& s, int index, std::u16string_view t, bool leadin
         // Only places that all may stay empty show no digit (zero through
         // "#,###").
         if (r.digits.empty() && (leadingSign || s.f[fIntZeros] + s.f[fFracZeros] > 0)) return false;
+        // No more decimals than the format has places for: a value it would
+        // round is not one of its pictures.
+        if (s.f[fPercent] == 0 && long(r.digits.size()) - r.point > long(s.f[fFracTotal])) return false;
         break;
     default: {
         double value = 0;
@@ -279,6 +315,29 @@ bool ReadSection(const Shape& s, int index, std::u16string_view t, std::u16strin
 }
 
 }  // namespace
+
+bool shNumberTyped(const char16_t* compiled, std::u16string_view text, std::u16string* number) {
+    number->clear();
+    std::u16string_view t = Trim(text);
+    if (t.empty()) return true;
+    Section sections[4];
+    const int count = compiled != nullptr && compiled[0] == kKindNumber ? ReadSections(compiled, sections) : 0;
+    Reading r;
+    if (t[0] == u'-' || t[0] == u'+') {
+        r.negative = t[0] == u'-';
+        t = Trim(t.substr(1));
+    }
+    if (!ReadDigits(t, {}, true, &r) || r.digits.empty()) return false;
+    if (count > 0) {
+        // The decimals the first section has places for, as its picture.
+        const Shape first = ShapeOf(sections[0]);
+        const bool exponent = t.find_first_of(u"eE") != std::u16string_view::npos;
+        if (first.block == Block::Fixed && first.f[fPercent] == 0 &&
+            (exponent || long(r.digits.size()) - r.point > long(first.f[fFracTotal])))
+            return false;
+    }
+    return Compose(r, 0, number);
+}
 
 bool shNumberPictureRead(const char16_t* compiled, std::u16string_view text, std::u16string* number) {
     number->clear();

@@ -15,5 +15,15 @@
 // matched and skipped, group separators and the blanks of "?" places
 // dropped, the negative section gives a negative value, a percent picture
 // is divided by 100 per "%" and thousands scaling multiplied back, an
-// exponent applied and a fraction divided out.
+// exponent applied and a fraction divided out. Group separators must group
+// the whole part by three and a fixed format's decimals fit its places.
 bool shNumberPictureRead(const char16_t* compiled, std::u16string_view text, std::u16string* number);
+
+// Reads text typed in place of the picture of a compiled number format
+// (null: the general form): a sign, digits, group separators where they
+// group the whole part by three and one decimal separator, blanks aside; an
+// exponent only where the format has no fixed places. Answers as
+// shNumberPictureRead; false also for more decimals than the format's first
+// section has places for (a percent format takes any), which it would
+// round.
+bool shNumberTyped(const char16_t* compiled, std::u16string_view text, std::u16string* number);

@@ -293,6 +293,58 @@ TEST(EditMask, NumberPicturesReadToTheDigit) {
     shSetDecimalSeparator(u'.');
 }
 
+// A number typed into a mask must fit it: group separators that group the
+// whole part by three, no more decimals than the mask has places for (it
+// would round them), in the locale's separators.
+TEST(EditMask, TypedNumbersFitTheMask) {
+    struct Case {
+        char16_t decimal;
+        const char16_t* mask;
+        const char16_t* text;
+        const char16_t* number;  // null: refused
+    };
+    const Case cases[] = {
+        {u'.', u"#,##0.00", u"2.500,00", nullptr},
+        {u'.', u"#,##0.00", u"1.234,50", nullptr},
+        {u'.', u"#,##0.00", u"1,23,4.5", nullptr},
+        {u'.', u"#,##0.00", u"1,000.555", nullptr},
+        {u'.', u"#,##0.00", u"12.345.678,9", nullptr},
+        {u'.', u"#,##0.00", u"1234,5", nullptr},
+        {u'.', u"#,##0.00", u",123", nullptr},
+        {u'.', u"#,##0.00", u"1,234,567.50", u"1234567.50"},
+        {u'.', u"#,##0.00", u"1234567.5", u"1234567.5"},
+        {u'.', u"#,##0.00", u"-1,000.5", u"-1000.5"},
+        {u'.', u"#,##0.00", u".5", u"0.5"},
+        {u'.', u"#,##0.00", u"1000.", u"1000"},
+        {u'.', u"#,##0", u"12.5", nullptr},
+        {u'.', u"#,##0", u"12,345", u"12345"},
+        {u'.', u"$#,##0.00", u"1,000.555", nullptr},
+        {u'.', u"$#,##0.00", u"1000.5", u"1000.5"},
+        {u'.', u"$#,##0.00", u"$1,00.50", nullptr},
+        {u'.', u"0.00%", u"12.345%", u"0.12345"},
+        {u'.', u"0.00E+00", u"1.2345E+03", u"1234.5"},
+        {u'.', u"", u"1,234.5678", u"1234.5678"},
+        {u'.', u"", u"12,34", nullptr},
+        {u',', u"#,##0.00", u"2.500,00", u"2500,00"},
+        {u',', u"#,##0.00", u"1.234,50", u"1234,50"},
+        {u',', u"#,##0.00", u"12.345.678,9", u"12345678,9"},
+        {u',', u"#,##0.00", u"1,23,4.5", nullptr},
+        {u',', u"#,##0.00", u"1.000,555", nullptr},
+        {u',', u"#,##0.00", u"1.23.4,5", nullptr},
+        {u',', u"#,##0.00", u"1234.5", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(text16::ToUtf8(std::u16string(1, c.decimal) + u" | " + c.mask + u" | " + c.text));
+        shSetDecimalSeparator(c.decimal);
+        std::u16string number;
+        EXPECT_EQ(shEditMaskNumberText(shEditMaskCompile(shMaskNumber, c.mask), c.text, &number), c.number != nullptr);
+        if (c.number != nullptr) {
+            EXPECT_EQ(number, c.number);
+        }
+    }
+    shSetDecimalSeparator(u'.');
+}
+
 // A mask longer than a first guess at its compiled size is compiled whole,
 // not shown in the general form.
 TEST(EditMask, LongNumberMaskKeepsItsSections) {
