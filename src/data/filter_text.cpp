@@ -49,7 +49,11 @@ int SetFilterText(LXInstance* instance, const char16_t* text, std::u16string* wh
     AttrExpr* filter = CompileExpression(names, opHolderBoolean, false, error);
     names->text = saved;
     if (filter == nullptr) {
-        if (why != nullptr) *why = error;
+        if (why != nullptr) {
+            *why = error;
+            const std::u16string place = ExprErrorPlace(names, text);
+            if (!place.empty()) *why += (why->empty() ? u"" : u" ") + place;
+        }
         return -1;
     }
     // An aggregate's value depends on the rows the filter keeps, and it is

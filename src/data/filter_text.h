@@ -13,7 +13,7 @@ struct LXInstance;
 // filterHasAggregate when the expression holds an aggregate function (the
 // old filter is kept in both cases). *why (may be null) receives the
 // compiler's message for a text that does not compile (an unknown name and
-// the columns nearest to it).
+// the columns nearest to it, or where the text went wrong).
 enum : int { filterHasAggregate = -2 };
 int SetFilterText(LXInstance* instance, const char16_t* text, std::u16string* why = nullptr);
 

@@ -13,6 +13,7 @@
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
 #include "expression/expr_compiler.h"
+#include "expression/expr_names.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
 #include "expression/match_pass.h"
@@ -28,13 +29,27 @@ bool IsBufferCode(int buffer) {
 }
 
 // The kept search expression for the text: the same text reuses it, a new
-// one is compiled and replaces it. Null when the text does not compile.
-const ExprNode* SearchExpression(LXInstance* instance, TableData* table, const char16_t* text) {
+// one is compiled and replaces it. Null when the text does not compile,
+// with the compiler's message and where the text went wrong in *why.
+const ExprNode* SearchExpression(LXInstance* instance, TableData* table, const char16_t* text, std::u16string* why) {
     if (table->findExpression != nullptr && table->findText != nullptr && std::u16string_view(table->findText) == text) {
         return table->findExpression->tree != nullptr ? table->findExpression->tree : table->findExpression;
     }
-    AttrExpr* compiled = CompileReportExpression(instance, text, opHolderBoolean);
-    if (compiled == nullptr) return nullptr;
+    ExprNameTable* names = instance->exprNames != nullptr ? instance->exprNames : BuildExprNameTable(instance);
+    if (names == nullptr) return nullptr;
+    char16_t error[kExprErrorChars] = {};
+    const char16_t* saved = names->text;
+    names->text = text;
+    AttrExpr* compiled = CompileExpression(names, opHolderBoolean, false, error);
+    names->text = saved;
+    if (compiled == nullptr) {
+        if (why != nullptr) {
+            *why = error;
+            const std::u16string place = ExprErrorPlace(names, text);
+            if (!place.empty()) *why += (why->empty() ? u"" : u" ") + place;
+        }
+        return nullptr;
+    }
     // Aggregates get values over the rows held now, as for Describe's
     // evaluate; unregistered they would never be computed.
     RegisterRunTimeAggregates(instance, compiled);
@@ -100,10 +115,10 @@ void ForgetFindExpression(LXInstance* instance) {
     table->findText = nullptr;
 }
 
-int32_t FindRow(LXInstance* instance, const char16_t* text, int32_t start, int32_t end) {
+int32_t FindRow(LXInstance* instance, const char16_t* text, int32_t start, int32_t end, std::u16string* why) {
     TableData* table = instance != nullptr ? instance->tableData : nullptr;
     if (table == nullptr || text == nullptr) return -5;
-    const ExprNode* node = SearchExpression(instance, table, text);
+    const ExprNode* node = SearchExpression(instance, table, text, why);
     if (node == nullptr) return -5;
     int32_t count = GetRowCount(table, bufferPrimary);
     if (count <= 0) return 0;

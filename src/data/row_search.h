@@ -12,8 +12,10 @@ struct LXInstance;
 // included) where the boolean expression is true; 0 when none or without
 // rows. start and end are clamped to the rows. The compiled expression is
 // kept with its text, so repeating a search does not compile again.
-// -5 without table data or when the text does not compile.
-int32_t FindRow(LXInstance* instance, const char16_t* text, int32_t start, int32_t end);
+// -5 without table data or when the text does not compile (*why, when
+// given, then holds the compiler's message and where the text went wrong).
+int32_t FindRow(LXInstance* instance, const char16_t* text, int32_t start, int32_t end,
+                std::u16string* why = nullptr);
 // Forgets the kept search expression (the report's teardown, or a change
 // of the columns it may refer to).
 void ForgetFindExpression(LXInstance* instance);

@@ -638,8 +638,10 @@ int LXTable::Modify(SyntaxContext* ctx, const char16_t* attribute) {
         if (text == nullptr) {
             return 0;
         }
-        int result = SetFilterText(instance, text);
+        std::u16string why;
+        int result = SetFilterText(instance, text, &why);
         shPoolFree(instance->pool, text);
+        if (result < 0) ReportModifyError(ctx, text16::FromUtf8(FilterRefusal(result, why)));
         return result >= 0 ? 1 : 0;
     }
     if (name == u"SORT") {

@@ -114,6 +114,13 @@ std::u16string UnknownWordText(const ExprParser& p) {
 void SetParseError(ExprParser& p, int id) {
     if (p.errorId) return;
     p.errorId = id;
+    if (p.lexer) {
+        p.errorLine = shLexerLine(p.lexer);
+        p.errorColumn = shLexerColumn(p.lexer);
+        // The kind of the token looked at, when a look does not move on.
+        const int type = shLexerNextType(p.lexer);
+        if (shLexerLine(p.lexer) == p.errorLine && shLexerColumn(p.lexer) == p.errorColumn) p.errorToken = type;
+    }
     p.errorText = shFormatMessage(static_cast<unsigned>(id));
     if (!p.unknownWord.empty()) p.errorText += u" " + UnknownWordText(p);
 }
@@ -874,6 +881,14 @@ bool IsBlankText(std::u16string_view text) {
     return true;
 }
 
+void NoteErrorPlace(const ExprParser& p, ExprNameTable* names) {
+    // An unknown word says itself where the text went wrong.
+    const bool placed = p.unknownWord.empty() && p.errorColumn > 0;
+    names->lastErrorLine = placed ? p.errorLine : 0;
+    names->lastErrorColumn = placed ? p.errorColumn : 0;
+    names->lastErrorToken = placed ? p.errorToken : 0;
+}
+
 void CopyError(const ExprParser& p, char16_t* error, int* errorId) {
     if (errorId) *errorId = p.errorId;
     if (!error) return;
@@ -890,6 +905,7 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
     if (!names || !names->text) return nullptr;
     names->lastError = 0;
     names->lastUnknownName = false;
+    names->lastErrorLine = names->lastErrorColumn = names->lastErrorToken = 0;
     ExprParser p(names);
     std::u16string_view full(names->text);
 
@@ -903,6 +919,7 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
             CopyError(p, error, errorId);
             names->lastError = static_cast<int16_t>(p.errorId);
             names->lastUnknownName = !p.unknownWord.empty() && !p.unknownCall;
+            NoteErrorPlace(p, names);
             return nullptr;
         }
         p.blocks.clear();
@@ -958,6 +975,7 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
         CopyError(p, error, errorId);
         names->lastError = static_cast<int16_t>(p.errorId);
         names->lastUnknownName = !p.unknownWord.empty() && !p.unknownCall;
+        NoteErrorPlace(p, names);
         return nullptr;
     }
     p.blocks.clear();
@@ -977,4 +995,26 @@ AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, in
     AttrExpr* holder = CompileExpression(names, kind, split, nullptr);
     names->text = saved;
     return holder;
+}
+
+std::u16string ExprErrorPlace(const ExprNameTable* names, std::u16string_view text) {
+    if (names == nullptr || names->lastErrorColumn <= 0) return {};
+    const auto number = [](int n) { return text16::FromUtf8(std::to_string(n)); };
+    const std::u16string where = (names->lastErrorLine > 1 ? u"line " + number(names->lastErrorLine) + u", " : u"") +
+                                 u"column " + number(names->lastErrorColumn);
+    if (names->lastErrorToken == shTokEnd) return u"The text ends at " + where + u" before the expression does.";
+    // The place in the text: its line, then the column (a character each,
+    // surrogate pairs one).
+    size_t at = 0;
+    for (int line = 1; line < names->lastErrorLine && at < text.size(); ++at)
+        if (text[at] == u'\n' || (text[at] == u'\r' && (at + 1 >= text.size() || text[at + 1] != u'\n'))) ++line;
+    for (int column = 1; column < names->lastErrorColumn && at < text.size(); ++column)
+        at += at + 1 < text.size() && text[at] >= 0xD800 && text[at] <= 0xDBFF ? 2 : 1;
+    if (at >= text.size()) return u"The text ends at " + where + u" before the expression does.";
+    if (names->lastErrorToken == shTokError && (text[at] == u'"' || text[at] == u'\''))
+        return u"The quote at " + where + u" is never closed.";
+    std::u16string_view rest = text.substr(at);
+    const size_t lineEnd = rest.find_first_of(u"\r\n");
+    if (lineEnd != std::u16string_view::npos) rest = rest.substr(0, lineEnd);
+    return u"It is not understood from " + where + u": \"" + std::u16string(rest) + u"\".";
 }

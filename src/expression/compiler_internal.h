@@ -39,6 +39,12 @@ struct ExprParser {
     // compiler knows: the error the parse ends with names it.
     std::u16string unknownWord;
     bool unknownCall = false;  // a "(" followed it
+    // Where the first error stood: the token the parse looked at then (its
+    // 1-based line and column; 0 when unknown) and whether it was the end
+    // of the text or a string left open.
+    int errorLine = 0;
+    int errorColumn = 0;
+    int errorToken = 0;
     int nesting = 0;
 
     // Every block this compile allocated and still holds: freed when the

@@ -34,6 +34,14 @@ constexpr int kExprErrorChars = 256;
 AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t* error,
                             int* errorId = nullptr);
 
+// Where the text the name table last failed to compile went wrong, as a
+// sentence for a one-line text such as a filter: "The quote at column 12 is
+// never closed.", "The text ends at column 9 before the expression does.",
+// "It is not understood from column 8: ") > 1"." (a line too for a text of
+// several). Empty when the compile's message names the word that stood
+// there, or the place is not known.
+std::u16string ExprErrorPlace(const ExprNameTable* names, std::u16string_view text);
+
 // Builds the report's name table on first use, compiles the text (split for
 // kinds 36 and 38 only) and drops the message.
 AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, int kind);

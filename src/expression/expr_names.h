@@ -82,6 +82,10 @@ struct ExprNameTable {
     uint8_t resultType;    // result data type code of the last compile
     int16_t lastError;     // message id of the last failed compile, 0 none
     bool lastUnknownName;  // the last failed compile met a word naming no column
+    // Where the last failed compile stopped in its text (ExprErrorPlace).
+    int32_t lastErrorLine;
+    int32_t lastErrorColumn;
+    int32_t lastErrorToken;
 
     shHash* columnHash;             // lower-case column name -> ExprColumnEntry*
     ExprColumnEntry* columns;       // [columnSlots]; entry 0 unused

@@ -457,9 +457,12 @@ struct FindRequest {
 
 int FindRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<FindRequest*>(context);
-    int32_t found = FindRow(instance, request->text.c_str(), 1, GetRowCount(instance->tableData, bufferPrimary));
+    std::u16string why;
+    int32_t found =
+        FindRow(instance, request->text.c_str(), 1, GetRowCount(instance->tableData, bufferPrimary), &why);
     if (found < 0) {
-        CopyOut("the search is not a true/false expression", message, capacity);
+        CopyOut("the search is not a true/false expression" + (why.empty() ? "" : ": " + text16::ToUtf8(why)),
+                message, capacity);
         return 1;
     }
     if (MatchOverrun(message, capacity)) return 1;

@@ -505,8 +505,8 @@ bool PrintJob::ChooseDestination() {
     if (named != nullptr && named[0] != 0) {
         std::string allowed = shAllowedOutputPath(shPathUse::PrintFile, named);
         if (allowed.empty()) {
-            return RefuseDestination("the print file '" + text16::ToUtf8(named) +
-                                     "' is not inside a folder the PrintFolders setting allows");
+            return RefuseDestination("the print file '" + text16::ToUtf8(named) + "' " +
+                                     shOutputPathRefusal(shPathUse::PrintFile, named));
         }
         destination_ = text16::FromUtf8(allowed);
         destinationKind_ = PrintOutput::Pdf;
@@ -518,8 +518,9 @@ bool PrintJob::ChooseDestination() {
     std::string why;
     queue_ = manager_->paper_->QueueFor(in_, &why);
     if (queue_.empty()) {
-        return RefuseDestination("the report has no print file and there is no print queue to print to" +
-                                 (why.empty() ? std::string() : " (" + why + ")"));
+        // The reason says what of the queue is missing.
+        return RefuseDestination("the report has no print file and " +
+                                 (why.empty() ? std::string("there is no print queue to print to") : why));
     }
     if (!spool_.Make()) return RefuseDestination("cannot make a temporary file for the print queue");
     destination_ = spool_.Path();

@@ -9,8 +9,9 @@ standard output (a folder of pages, an XHTML page's folder, an HTML page's
 pictures, a library changed in place) is refused with a message that says why. A misspelt option names
 the nearest one, an option given last without its value names the value it
 misses, a command without a required option names it, `lorvantine help
-COMMAND` shows the command's help, and a report or script file that is
-not there is a refusal (exit 1), not a usage error.
+COMMAND` shows the command's help (`help help` the list of commands), an
+option's value may follow "=" ("--db=DB"), and a report or script file that
+is not there is a refusal (exit 1), not a usage error.
 """
 import io
 import os
@@ -169,6 +170,15 @@ def usage_errors(a, db, report, work):
         (["export", report, *database, "--out", out], 2, "lorvantine export: --as FORMAT is missing"),
         (["render", report, *database], 2, "lorvantine render: --png DIR (the folder of the pages) is missing"),
         (["help", "prnt"], 2, "unknown command 'prnt'; did you mean 'print'?"),
+        (["--versoin"], 2, "lorvantine: unknown option '--versoin'; did you mean '--version'?"),
+        (["run", report, "-db", "sqlite:" + db], 2, "lorvantine run: unknown option '-db'; did you mean '--db'?"),
+        (["run", report, "--dbb=sqlite:" + db], 2, "lorvantine run: unknown option '--dbb'; did you mean '--db'?"),
+        (["export", report, *database, "--as", "csv", "--out", out, "--headers=yes"], 2,
+         "lorvantine export: --headers takes no value ('--headers=yes')"),
+        (["library", out + ".lxl", "lst"], 2, "lorvantine library: unknown action 'lst'; did you mean 'list'?"),
+        (["library", out + ".lxl", "extract"], 2, "lorvantine library: extract: NAME and OUT are missing"),
+        (["library", out + ".lxl", "extract", "staff"], 2, "lorvantine library: extract: OUT is missing"),
+        (["library", out + ".lxl", "delete", "a", "b"], 2, "lorvantine library: delete: unexpected argument 'b'"),
     ]
     missing = os.path.join(work, "nosuch.lxs")
     for args in (["check", missing], ["syntax", missing], ["image", missing, out], ["run", missing],
@@ -183,6 +193,13 @@ def usage_errors(a, db, report, work):
         r = call(a.cli, args, work)
         if r.returncode != status or said.encode() not in r.stderr:
             fail("%s: exit %d (not %d), said %r" % (" ".join(args), r.returncode, status, r.stderr))
+    # An option's value after "=" is taken as after a blank.
+    taken = call(a.cli, ["run", report, "--db=sqlite:" + db, "--filter=emp_id = 101"], work)
+    if taken.returncode != 0 or taken.stdout.decode().split("\t")[-1].strip() != "Moreau":
+        fail("run --db=DB --filter=TEXT: exit %d, %r, %r" % (taken.returncode, taken.stdout, taken.stderr))
+    asked = call(a.cli, ["help", "help"], work)
+    if asked.returncode != 0 or not asked.stdout.startswith(b"usage: lorvantine --help"):
+        fail("help help: exit %d, %r" % (asked.returncode, asked.stdout[:200]))
     for command in ("print", "export", "render"):
         asked = call(a.cli, ["help", command], work)
         own = call(a.cli, [command, "--help"], work)

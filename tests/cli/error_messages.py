@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Refusals say what was wrong: an unknown column in --filter, --sort, an
-edit script's filter, a computed field's expression or a format's
-expression names the unknown word and the columns nearest to it; a SQLite
+"""Refusals say what was wrong: an unknown column in --filter, --sort,
+--find, a filter set by --modify, an edit script's filter, a computed
+field's expression or a format's expression names the unknown word and the
+columns nearest to it; a filter that breaks off says where; a SQLite
 file that cannot be opened is named with the reason; a quote left open says
 where it began.
 
@@ -38,6 +39,20 @@ def main():
         (["run", good, *database, "--sort", "order_dat A"], 1,
          ['"order_dat" names no column; the nearest: order_date.']),
         (["run", good, *database, "--filter", "sume(amount) > 1"], 1, ['"sume" names no function.']),
+        # A filter that breaks off says where.
+        (["run", good, *database, "--filter", "amount = 'abc"], 1,
+         ["the filter is not a true/false expression: Expression is not valid. The quote at column 10 is never "
+          "closed."]),
+        (["run", good, *database, "--filter", "amount >"], 1,
+         ["Expression is not valid. The text ends at column 9 before the expression does."]),
+        (["run", good, *database, "--filter", "amount > 1)"], 1,
+         ['It is not understood from column 11: ")".']),
+        (["run", good, *database, "--modify", "lorvantine.table.filter='amout > 1'"], 1,
+         ['the filter is not a true/false expression: Expression is not valid. "amout" names no column; '
+          'the nearest: amount.']),
+        (["run", good, *database, "--find", "amout > 1"], 1,
+         ['the search is not a true/false expression: Expression is not valid. "amout" names no column; '
+          'the nearest: amount.']),
         (["edit", good, *database, "--script", script], 1,
          ['"amout" names no column; the nearest: amount.']),
         (["check", report(a.work, "computed", element='compute(band=summary name=c_total '

@@ -2,9 +2,10 @@
 # The semantic interface's Print from a host in C, where the library's own
 # printer has no paper: the pages go to the report's print.filename as PDF
 # (read back with pdfinfo and pdftotext) when [Lorvantine] PrintFolders holds
-# its folder; a print.filename outside those folders, and a report with
-# neither a print file nor a print queue (no print server answers), print
-# nothing: -1 with the reason as the report's message, no file written.
+# its folder; a print.filename outside those folders or in a folder that is
+# not there, and a report with neither a print file nor a print queue (no
+# print server answers), print nothing: -1 with the reason, said once, as the
+# report's message, no file written.
 # print_queue.sh prints through the same program to a queue.
 #   print_paper.sh PRINT_PAPER
 set -euo pipefail
@@ -36,6 +37,15 @@ expect "a print file outside PrintFolders" "$dir/elsewhere/paper.pdf" -1 "is not
 expect "a print file up and out of PrintFolders" "$dir/allowed/../elsewhere/up.pdf" -1 "PrintFolders"
 [ ! -e "$dir/elsewhere/up.pdf" ] || fail "a print file reached through .. was written"
 
-expect "no print file and no queue" - -1 "there is no print queue to print to"
+expect "a print file in a folder not there" "$dir/allowed/reports/paper.pdf" -1 \
+  "the print file '$dir/allowed/reports/paper.pdf' cannot be written: its folder '$dir/allowed/reports' does not exist"
+[ ! -e "$dir/allowed/reports" ] || fail "the missing folder was made"
+# A folder not there outside PrintFolders is not told apart.
+expect "a print file in a folder not there outside PrintFolders" "$dir/elsewhere/reports/paper.pdf" -1 \
+  "is not inside a folder the PrintFolders setting allows"
+
+expect "no print file and no queue" - -1 "the report has no print file and there is no print queue to print to"
+said=$("$program" -)
+[ "$(grep -o "no print queue to print to" <<<"$said" | wc -l)" = 1 ] || fail "the reason is said more than once: $said"
 [ -z "$(ls -A "$dir/elsewhere")" ] || fail "something was written: $(ls -A "$dir/elsewhere")"
 echo "print_paper: ok"

@@ -4,8 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "commands.h"
+#include "help.h"
+#include "refused_argument.h"
+#include "platform/shr/nearest_names.h"
 #include "lorvantine.h"
 #include "source_file.h"
 #include "stdout_file.h"
@@ -13,9 +18,9 @@
 namespace lvcli {
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "lorvantine library: expects LIB (list | add REPORT [NAME] | extract NAME OUT | delete NAME)\n");
-    return kExitUsage;
+void PrintLibraryUsage() {
+    for (const Command& c : AllCommands())
+        if (c.name == "library") PrintCommandUsage(stderr, c);
 }
 
 int Failed(const char* message) {
@@ -81,16 +86,65 @@ int Extract(const char* library, const char* name, const char* out) {
     return kExitOk;
 }
 
+
+// An action's arguments: those it needs (named for the message when
+// missing) and how many more it may take.
+struct Action {
+    std::string_view name;
+    std::vector<std::string_view> needed;
+    size_t optional;
+};
+
+const Action kActions[] = {
+    {"list", {}, 0},
+    {"add", {"REPORT"}, 1},
+    {"extract", {"NAME", "OUT"}, 0},
+    {"delete", {"NAME"}, 0},
+};
+
+// Why the arguments after LIB do not make an action: an unknown action (the
+// nearest one named), what it lacks, or an argument too many.
+int RefuseAction(std::span<char*> args) {
+    if (args.size() < 2) return MissingArgument("library", "the action (list, add, extract or delete)");
+    const std::string_view verb = args[1];
+    for (const Action& a : kActions) {
+        if (a.name != verb) continue;
+        const size_t given = args.size() - 2;
+        if (given > a.needed.size() + a.optional) {
+            std::fprintf(stderr, "lorvantine library: %.*s: unexpected argument '%s'\n", int(verb.size()), verb.data(),
+                         args[2 + a.needed.size() + a.optional]);
+            PrintLibraryUsage();
+            return kExitUsage;
+        }
+        std::string missing;
+        for (size_t i = given; i < a.needed.size(); ++i)
+            missing += std::string(missing.empty() ? "" : " and ") + std::string(a.needed[i]);
+        const std::string what = std::string(verb) + ": " + missing + (a.needed.size() - given > 1 ? " are" : " is");
+        std::fprintf(stderr, "lorvantine library: %s missing\n", what.c_str());
+        PrintLibraryUsage();
+        return kExitUsage;
+    }
+    std::vector<std::string_view> names;
+    for (const Action& a : kActions) names.push_back(a.name);
+    const std::string_view nearest = shNearestName(names, verb);
+    if (!nearest.empty())
+        std::fprintf(stderr, "lorvantine library: unknown action '%s'; did you mean '%.*s'?\n", args[1],
+                     int(nearest.size()), nearest.data());
+    else
+        std::fprintf(stderr, "lorvantine library: unknown action '%s' (list, add, extract or delete)\n", args[1]);
+    return kExitUsage;
+}
+
 }  // namespace
 
 int RunLibrary(std::span<char*> args) {
-    if (args.size() < 2) return Usage();
+    if (args.empty()) return MissingArgument("library", "LIB");
     const char* library = args[0];
     if (IsStdout(library)) {
         std::fprintf(stderr, "lorvantine library: LIB is a file read and changed in place, not standard output\n");
         return kExitUsage;
     }
-    std::string verb = args[1];
+    std::string verb = args.size() > 1 ? args[1] : "";
     if (verb == "list" && args.size() == 2) return List(library);
     if (verb == "add" && (args.size() == 3 || args.size() == 4)) {
         return Add(library, args[2], args.size() == 4 ? std::string(args[3]) : DefaultName(args[2]));
@@ -100,7 +154,7 @@ int RunLibrary(std::span<char*> args) {
         char message[1024];
         return lvLibraryDelete(library, args[2], message, sizeof message) == 0 ? kExitOk : Failed(message);
     }
-    return Usage();
+    return RefuseAction(args);
 }
 
 }  // namespace lvcli

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "commands.h"
 #include "help.h"
+#include "refused_argument.h"
 #include "platform/shr/nearest_names.h"
 #include "lorvantine.h"
 
@@ -61,11 +63,29 @@ int UnknownCommand(const char* name) {
     return lvcli::kExitUsage;
 }
 
-// lorvantine help COMMAND: the command's own help.
+// An option of lorvantine itself it does not know: the nearest one named.
+int UnknownOption(const char* name) {
+    const std::vector<std::string_view> names = {"help", "version"};
+    const std::string_view given = std::string_view(name).substr(std::string_view(name).find_first_not_of('-'));
+    const std::string_view nearest = shNearestName(names, given);
+    if (!nearest.empty()) {
+        std::fprintf(stderr, "lorvantine: unknown option '%s'; did you mean '--%.*s'?\n", name, int(nearest.size()),
+                     nearest.data());
+    } else {
+        std::fprintf(stderr, "lorvantine: unknown option '%s' (lorvantine --help lists them)\n", name);
+    }
+    return lvcli::kExitUsage;
+}
+
+// lorvantine help COMMAND: the command's own help; help help the list.
 int HelpOn(int argc, char** argv) {
     if (argc > 3) {
         std::fprintf(stderr, "lorvantine help: expects one COMMAND\n");
         return lvcli::kExitUsage;
+    }
+    if (std::strcmp(argv[2], "help") == 0) {
+        lvcli::PrintMainHelp(stdout);
+        return lvcli::kExitOk;
     }
     for (const lvcli::Command& c : lvcli::AllCommands()) {
         if (c.name != argv[2]) continue;
@@ -107,7 +127,12 @@ int main(int argc, char** argv) {
         if (!isatty(STDOUT_FILENO)) std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
         // Whatever a command cannot handle ends it with a message, not an abort.
         try {
-            return c.run(std::span<char*>(argv + 2, size_t(argc - 2)));
+            // "--db=VALUE" is read as "--db VALUE".
+            std::vector<std::string> split =
+                lvcli::SplitOptionValues(argv[1], std::span<char*>(argv + 2, size_t(argc - 2)));
+            std::vector<char*> args;
+            for (std::string& a : split) args.push_back(a.data());
+            return c.run(std::span<char*>(args));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lorvantine %s: %s\n", argv[1], e.what());
         } catch (...) {
@@ -115,5 +140,5 @@ int main(int argc, char** argv) {
         }
         return lvcli::kExitRefused;
     }
-    return UnknownCommand(argv[1]);
+    return first.size() > 1 && first[0] == '-' ? UnknownOption(argv[1]) : UnknownCommand(argv[1]);
 }

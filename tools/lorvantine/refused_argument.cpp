@@ -58,12 +58,70 @@ std::vector<Option> OptionsOf(std::string_view synopsis) {
     return options;
 }
 
+// The option nearest to a misspelt name (compared without the dashes, so
+// that a short name is held to a near miss); empty when none is near.
+std::string_view NearestOption(const std::vector<Option>& options, std::string_view name) {
+    std::vector<std::string_view> names;
+    for (const Option& o : options) names.push_back(o.name.substr(2));
+    return shNearestName(names, name);
+}
+
 }  // namespace
+
+std::vector<std::string> SplitOptionValues(const char* command, std::span<char*> args) {
+    const Command* c = CommandNamed(command);
+    const std::vector<Option> options = c != nullptr ? OptionsOf(c->args) : std::vector<Option>();
+    std::vector<std::string> out;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        out.emplace_back(arg);
+        const size_t equals = arg.find('=');
+        for (const Option& o : options) {
+            if (o.value.empty()) continue;
+            if (o.name == arg) {
+                // Its value, whatever it looks like, is taken as it is.
+                if (i + 1 < args.size()) out.emplace_back(args[++i]);
+                break;
+            }
+            if (arg.starts_with("--") && equals != std::string_view::npos && o.name == arg.substr(0, equals)) {
+                out.back() = std::string(o.name);
+                out.emplace_back(arg.substr(equals + 1));
+                break;
+            }
+        }
+    }
+    return out;
+}
 
 int RefuseArgument(const char* command, std::span<char*> args, size_t i) {
     const std::string_view arg = args[i];
     const Command* c = CommandNamed(command);
     const std::vector<Option> options = c != nullptr ? OptionsOf(c->args) : std::vector<Option>();
+    if (arg.starts_with("--") && arg.find('=') != std::string_view::npos) {
+        // "--NAME=VALUE" of an option that takes no value, or of none.
+        const std::string_view name = arg.substr(0, arg.find('='));
+        for (const Option& o : options) {
+            if (o.name != name) continue;
+            std::fprintf(stderr, "lorvantine %s: %.*s takes no value ('%s')\n", command, int(name.size()),
+                         name.data(), args[i]);
+            return kExitUsage;
+        }
+        const std::string_view nearest = NearestOption(options, name.substr(2));
+        if (!nearest.empty()) {
+            std::fprintf(stderr, "lorvantine %s: unknown option '%.*s'; did you mean '--%.*s'?\n", command,
+                         int(name.size()), name.data(), int(nearest.size()), nearest.data());
+            return kExitUsage;
+        }
+    }
+    if (arg.size() > 1 && arg[0] == '-' && arg[1] != '-') {
+        // One dash where the options take two.
+        const std::string_view nearest = NearestOption(options, arg.substr(1));
+        if (!nearest.empty()) {
+            std::fprintf(stderr, "lorvantine %s: unknown option '%s'; did you mean '--%.*s'?\n", command, args[i],
+                         int(nearest.size()), nearest.data());
+            return kExitUsage;
+        }
+    }
     if (arg.starts_with("--")) {
         for (const Option& o : options) {
             if (o.name != arg) continue;
@@ -76,11 +134,7 @@ int RefuseArgument(const char* command, std::span<char*> args, size_t i) {
             std::fprintf(stderr, "lorvantine %s: unexpected argument '%s'\n", command, args[i]);
             return kExitUsage;
         }
-        // Compared without the dashes, so that a short name is held to a
-        // near miss.
-        std::vector<std::string_view> names;
-        for (const Option& o : options) names.push_back(o.name.substr(2));
-        const std::string_view nearest = shNearestName(names, arg.substr(2));
+        const std::string_view nearest = NearestOption(options, arg.substr(2));
         if (!nearest.empty()) {
             std::fprintf(stderr, "lorvantine %s: unknown option '%s'; did you mean '--%.*s'?\n", command, args[i],
                          int(nearest.size()), nearest.data());

@@ -128,6 +128,34 @@ std::string shAllowedOutputPath(shPathUse use, std::u16string_view name) {
     return InsideAny(path, folders, false) ? path : std::string();
 }
 
+std::string shOutputPathRefusal(shPathUse use, std::u16string_view name) {
+    if (!shAllowedOutputPath(use, name).empty()) return {};
+    const std::string setting = text16::ToUtf8(SettingOf(use));
+    const std::string outside = "is not inside a folder the " + setting + " setting allows";
+    const std::vector<std::string> folders = AllowedFolders(use);
+    if (folders.empty()) return outside + " (the setting lists none)";
+    if (!UsableName(name)) return outside;
+    const std::string path = FollowDanglingLinks(text16::ToUtf8(name));
+    if (path.empty()) return outside;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        const std::string real = Canonical(path);
+        return !S_ISREG(st.st_mode) && InsideAny(real, folders, false) ? "is not a regular file" : outside;
+    }
+    // A folder that is not there, said only where an allowed folder would
+    // hold it: the nearest folder above it that is there is allowed.
+    const auto parent = [](const std::string& p) {
+        const size_t slash = p.rfind('/');
+        return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
+    };
+    const std::string folder = parent(path);
+    if (::stat(folder.c_str(), &st) == 0) return outside;
+    std::string above = folder;
+    while (above != "." && above != "/" && ::stat(above.c_str(), &st) != 0) above = parent(above);
+    return InsideAny(Canonical(above), folders, true) ? "cannot be written: its folder '" + folder + "' does not exist"
+                                                      : outside;
+}
+
 std::string shAllowedFolderPath(shPathUse use, std::u16string_view name) {
     if (!UsableName(name)) return {};
     std::vector<std::string> folders = AllowedFolders(use);

@@ -29,6 +29,13 @@ std::string shAllowedFilePath(shPathUse use, std::u16string_view name);
 // exist inside an allowed folder, and a file already there must be a
 // regular file (a symbolic link counts where it leads). Empty otherwise.
 std::string shAllowedOutputPath(shPathUse use, std::u16string_view name);
+// Why shAllowedOutputPath refuses the name, as words that follow the
+// file's name: "is not inside a folder the PrintFolders setting allows"
+// (with "(the setting lists none)" when it lists no folder), "cannot be
+// written: its folder '/x/reports' does not exist" (said only of a folder an
+// allowed folder would hold), or "is not a regular file". Empty when the
+// name is allowed.
+std::string shOutputPathRefusal(shPathUse use, std::u16string_view name);
 // The canonical path of an existing folder that is an allowed folder of the
 // use or lies inside one; empty otherwise.
 std::string shAllowedFolderPath(shPathUse use, std::u16string_view name);
