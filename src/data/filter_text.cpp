@@ -39,21 +39,8 @@ int SetFilterText(LXInstance* instance, const char16_t* text, std::u16string* wh
         StoreFilter(instance, table, nullptr);
         return 0;
     }
-    ExprNameTable* names = instance->exprNames != nullptr ? instance->exprNames : BuildExprNameTable(instance);
-    if (names == nullptr) {
-        return -1;
-    }
-    char16_t error[kExprErrorChars] = {};
-    const char16_t* saved = names->text;
-    names->text = text;
-    AttrExpr* filter = CompileExpression(names, opHolderBoolean, false, error);
-    names->text = saved;
+    AttrExpr* filter = CompileReportExpression(instance, text, opHolderBoolean, why);
     if (filter == nullptr) {
-        if (why != nullptr) {
-            *why = error;
-            const std::u16string place = ExprErrorPlace(names, text);
-            if (!place.empty()) *why += (why->empty() ? u"" : u" ") + place;
-        }
         return -1;
     }
     // An aggregate's value depends on the rows the filter keeps, and it is

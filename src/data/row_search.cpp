@@ -13,7 +13,6 @@
 #include "expression/attr_expr.h"
 #include "expression/eval.h"
 #include "expression/expr_compiler.h"
-#include "expression/expr_names.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
 #include "expression/match_pass.h"
@@ -35,21 +34,8 @@ const ExprNode* SearchExpression(LXInstance* instance, TableData* table, const c
     if (table->findExpression != nullptr && table->findText != nullptr && std::u16string_view(table->findText) == text) {
         return table->findExpression->tree != nullptr ? table->findExpression->tree : table->findExpression;
     }
-    ExprNameTable* names = instance->exprNames != nullptr ? instance->exprNames : BuildExprNameTable(instance);
-    if (names == nullptr) return nullptr;
-    char16_t error[kExprErrorChars] = {};
-    const char16_t* saved = names->text;
-    names->text = text;
-    AttrExpr* compiled = CompileExpression(names, opHolderBoolean, false, error);
-    names->text = saved;
-    if (compiled == nullptr) {
-        if (why != nullptr) {
-            *why = error;
-            const std::u16string place = ExprErrorPlace(names, text);
-            if (!place.empty()) *why += (why->empty() ? u"" : u" ") + place;
-        }
-        return nullptr;
-    }
+    AttrExpr* compiled = CompileReportExpression(instance, text, opHolderBoolean, why);
+    if (compiled == nullptr) return nullptr;
     // Aggregates get values over the rows held now, as for Describe's
     // evaluate; unregistered they would never be computed.
     RegisterRunTimeAggregates(instance, compiled);

@@ -984,20 +984,12 @@ AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t
     return holder;
 }
 
-AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, int kind) {
-    if (!instance || !text) return nullptr;
-    ExprNameTable* names = instance->exprNames;
-    if (!names) names = BuildExprNameTable(instance);
-    if (!names) return nullptr;
-    const char16_t* saved = names->text;
-    names->text = text;
-    bool split = kind == opHolderLong || kind == opHolderFormat;
-    AttrExpr* holder = CompileExpression(names, kind, split, nullptr);
-    names->text = saved;
-    return holder;
-}
+namespace {
 
-std::u16string ExprErrorPlace(const ExprNameTable* names, std::u16string_view text) {
+// Where the text the name table last failed to compile went wrong, as a
+// sentence (empty when the compile's message names the word that stood
+// there, or the place is not known).
+std::u16string ErrorPlace(const ExprNameTable* names, std::u16string_view text) {
     if (names == nullptr || names->lastErrorColumn <= 0) return {};
     const auto number = [](int n) { return text16::FromUtf8(std::to_string(n)); };
     const std::u16string where = (names->lastErrorLine > 1 ? u"line " + number(names->lastErrorLine) + u", " : u"") +
@@ -1018,3 +1010,25 @@ std::u16string ExprErrorPlace(const ExprNameTable* names, std::u16string_view te
     if (lineEnd != std::u16string_view::npos) rest = rest.substr(0, lineEnd);
     return u"It is not understood from " + where + u": \"" + std::u16string(rest) + u"\".";
 }
+
+}  // namespace
+
+AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, int kind, std::u16string* why) {
+    if (!instance || !text) return nullptr;
+    ExprNameTable* names = instance->exprNames;
+    if (!names) names = BuildExprNameTable(instance);
+    if (!names) return nullptr;
+    const char16_t* saved = names->text;
+    names->text = text;
+    bool split = kind == opHolderLong || kind == opHolderFormat;
+    char16_t error[kExprErrorChars] = {};
+    AttrExpr* holder = CompileExpression(names, kind, split, why != nullptr ? error : nullptr);
+    names->text = saved;
+    if (holder == nullptr && why != nullptr) {
+        *why = error;
+        const std::u16string place = ErrorPlace(names, text);
+        if (!place.empty()) *why += (why->empty() ? u"" : u" ") + place;
+    }
+    return holder;
+}
+

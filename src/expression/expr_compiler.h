@@ -34,17 +34,15 @@ constexpr int kExprErrorChars = 256;
 AttrExpr* CompileExpression(ExprNameTable* names, int kind, bool split, char16_t* error,
                             int* errorId = nullptr);
 
-// Where the text the name table last failed to compile went wrong, as a
-// sentence for a one-line text such as a filter: "The quote at column 12 is
-// never closed.", "The text ends at column 9 before the expression does.",
-// "It is not understood from column 8: ") > 1"." (a line too for a text of
-// several). Empty when the compile's message names the word that stood
-// there, or the place is not known.
-std::u16string ExprErrorPlace(const ExprNameTable* names, std::u16string_view text);
-
-// Builds the report's name table on first use, compiles the text (split for
-// kinds 36 and 38 only) and drops the message.
-AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, int kind);
+// Builds the report's name table on first use and compiles the text (split
+// for kinds 36 and 38 only). When it does not compile, *why (when given)
+// receives the compiler's message and, unless that names the word that
+// stood there, where the text went wrong: "The quote at column 12 is never
+// closed.", "The text ends at column 9 before the expression does.", "It is
+// not understood from column 8: ") > 1"." (a line too for a text of
+// several).
+AttrExpr* CompileReportExpression(LXInstance* instance, const char16_t* text, int kind,
+                                  std::u16string* why = nullptr);
 
 // A holder of the plain column: its text is the column name when that begins
 // with a letter, else "#n". Null (error 31 in the table's lastError) for a
