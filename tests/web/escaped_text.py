@@ -15,6 +15,8 @@ import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from example_pages import run  # noqa: E402
 
 TITLE = "R &amp; D"
 # The values of the shown column (text) and of the edited one (a control).
@@ -31,13 +33,6 @@ column(band=detail id=2 x="40" y="1" height="12" width="200")
 column(band=detail id=3 x="250" y="1" height="12" width="200" tabsequence=10)
 data({rows})
 """.format(title=TITLE, rows=", ".join('%d, "%s", "%s"' % (i + 1, s, e) for i, (s, e) in enumerate(zip(SHOWN, EDITED))))
-
-def run(args, **kw):
-    done = subprocess.run(args, capture_output=True, text=True, **kw)
-    if done.returncode != 0:
-        sys.exit("%s failed (%d): %s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
-    return done
-
 
 def main():
     p = argparse.ArgumentParser()

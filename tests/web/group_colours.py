@@ -11,12 +11,13 @@ import argparse
 import json
 import os
 import shutil
-import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "cli"))
 from png_reader import read_png  # noqa: E402
+sys.path.insert(0, HERE)
+from example_pages import run  # noqa: E402
 
 COLOUR = 'color="0~tif(sum(amount for group 1) > 1000, 255, 32768)"'
 REPORT = """release 10;
@@ -36,13 +37,6 @@ data("small", 10.5, "small", 20, "large", 900, "large", 600, "tiny", 2, "tiny", 
 RED, GREEN = (255, 0, 0), (0, 128, 0)
 # Each group's header and total, top to bottom, with the colour it must have.
 SHOWN = [("small", GREEN), ("30.5", GREEN), ("large", RED), ("1500", RED), ("tiny", GREEN), ("5", GREEN)]
-
-
-def run(args, **kw):
-    done = subprocess.run(args, capture_output=True, text=True, **kw)
-    if done.returncode != 0:
-        sys.exit("%s failed (%d): %s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
-    return done
 
 
 def colour_runs(path):
