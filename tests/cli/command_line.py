@@ -171,6 +171,8 @@ def usage_errors(a, db, report, work):
         (["render", report, *database], 2, "lorvantine render: --png DIR (the folder of the pages) is missing"),
         (["help", "prnt"], 2, "unknown command 'prnt'; did you mean 'print'?"),
         (["--versoin"], 2, "lorvantine: unknown option '--versoin'; did you mean '--version'?"),
+        (["--"], 2, "lorvantine: unknown option '--' (lorvantine --help lists them)"),
+        (["help", "--versoin"], 2, "lorvantine: unknown command '--versoin' (lorvantine --help lists them)"),
         (["run", report, "-db", "sqlite:" + db], 2, "lorvantine run: unknown option '-db'; did you mean '--db'?"),
         (["run", report, "--dbb=sqlite:" + db], 2, "lorvantine run: unknown option '--dbb'; did you mean '--db'?"),
         (["export", report, *database, "--as", "csv", "--out", out, "--headers=yes"], 2,

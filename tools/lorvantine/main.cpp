@@ -50,29 +50,28 @@ bool SettingsFileReadable() {
     return true;
 }
 
-int UnknownCommand(const char* name) {
+// A first argument lorvantine does not know: the nearest of the names it
+// could be named ("unknown command 'prnt'; did you mean 'print'?"). Where
+// an option may stand, a word after one or more dashes is held to
+// lorvantine's own options.
+int UnknownName(const char* name, bool optionMayStand) {
+    const std::string_view given(name);
+    const size_t dashes = given.find_first_not_of('-');
+    const bool option = optionMayStand && given.size() > 1 && given[0] == '-';
     std::vector<std::string_view> names;
-    for (const lvcli::Command& c : lvcli::AllCommands()) names.push_back(c.name);
-    const std::string_view nearest = shNearestName(names, name);
-    if (!nearest.empty()) {
-        std::fprintf(stderr, "lorvantine: unknown command '%s'; did you mean '%.*s'?\n", name, int(nearest.size()),
-                     nearest.data());
+    if (option) {
+        names = {"help", "version"};
     } else {
-        std::fprintf(stderr, "lorvantine: unknown command '%s' (lorvantine --help lists them)\n", name);
+        for (const lvcli::Command& c : lvcli::AllCommands()) names.push_back(c.name);
     }
-    return lvcli::kExitUsage;
-}
-
-// An option of lorvantine itself it does not know: the nearest one named.
-int UnknownOption(const char* name) {
-    const std::vector<std::string_view> names = {"help", "version"};
-    const std::string_view given = std::string_view(name).substr(std::string_view(name).find_first_not_of('-'));
-    const std::string_view nearest = shNearestName(names, given);
+    const std::string_view nearest =
+        dashes == std::string_view::npos ? std::string_view() : shNearestName(names, given.substr(option ? dashes : 0));
+    const char* kind = option ? "option" : "command";
     if (!nearest.empty()) {
-        std::fprintf(stderr, "lorvantine: unknown option '%s'; did you mean '--%.*s'?\n", name, int(nearest.size()),
-                     nearest.data());
+        std::fprintf(stderr, "lorvantine: unknown %s '%s'; did you mean '%s%.*s'?\n", kind, name, option ? "--" : "",
+                     int(nearest.size()), nearest.data());
     } else {
-        std::fprintf(stderr, "lorvantine: unknown option '%s' (lorvantine --help lists them)\n", name);
+        std::fprintf(stderr, "lorvantine: unknown %s '%s' (lorvantine --help lists them)\n", kind, name);
     }
     return lvcli::kExitUsage;
 }
@@ -92,7 +91,7 @@ int HelpOn(int argc, char** argv) {
         lvcli::PrintCommandHelp(stdout, c);
         return lvcli::kExitOk;
     }
-    return UnknownCommand(argv[2]);
+    return UnknownName(argv[2], false);
 }
 
 }  // namespace
@@ -140,5 +139,5 @@ int main(int argc, char** argv) {
         }
         return lvcli::kExitRefused;
     }
-    return first.size() > 1 && first[0] == '-' ? UnknownOption(argv[1]) : UnknownCommand(argv[1]);
+    return UnknownName(argv[1], true);
 }
