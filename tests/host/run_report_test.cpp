@@ -243,7 +243,9 @@ TEST_F(RunReport, SortAndFilterGivenWithTheRun) {
         {"bb D", nullptr,
          "error 1: the sort is not a list of sort keys: Expression is not valid. \"bb\" names no column; the "
          "nearest: b."},
-        {nullptr, "a +", "error 1: the filter is not a true/false expression: Expression is not valid."},
+        {nullptr, "a +",
+         "error 1: the filter is not a true/false expression: Expression is not valid. The text ends at column 4 "
+         "before the expression does."},
         {nullptr, "a + 1", "error 1: the filter is not a true/false expression: Expecting NUMBER expression."},
     };
     for (const Case& c : cases) {
