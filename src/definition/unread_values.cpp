@@ -1,5 +1,6 @@
 #include "definition/unread_values.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +16,11 @@
 #include "expression/expr_node.h"
 #include "expression/expr_opcodes.h"
 #include "expression/expr_tree.h"
+#include "objects/compute.h"
 #include "objects/crosstab.h"
 #include "objects/gob.h"
 #include "objects/graph.h"
+#include "platform/shr/hash.h"
 #include "platform/shr/list.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -156,6 +159,40 @@ void NoteCrosstabLists(SyntaxContext* ctx) {
             NoteUnreadValue(ctx, list, opHolderList);
 }
 
+// Whether the expression holds an aggregate, or names a computed field whose
+// expression holds one (through the fields that names, each looked at once):
+// a filter reading such a field reads it before its aggregate is worked out.
+bool ReachesAggregate(SyntaxContext* ctx, const ExprNode* tree, std::vector<const void*>* seen) {
+    if (tree == nullptr) return false;
+    if (ExprHasAggregate(tree) != 0) return true;
+    LXInstance* instance = ctx->instance;
+    if (ctx->objectNames == nullptr) return false;
+    shPoolOwner* owner = shPoolOwnerCreate(instance->pool, "lxFilterFields");
+    if (owner == nullptr) return false;
+    ExprCollector collector{instance->pool, owner, shListCreate(instance->pool, owner)};
+    std::vector<const AttrExpr*> fields;
+    if (collector.list != nullptr) {
+        CollectNamedValueRefs(&collector, const_cast<ExprNode*>(tree));
+        for (void* item = shListFirst(collector.list); !shListAtEnd(collector.list); item = shListNext(collector.list)) {
+            const auto* ref = static_cast<const ExprNamedRef*>(item);
+            const auto* object = static_cast<const GobDefinition*>(
+                ref != nullptr && ref->name != nullptr ? shHashFind(ctx->objectNames, ref->name) : nullptr);
+            if (object == nullptr || object->kind != gobCompute ||
+                std::find(seen->begin(), seen->end(), object) != seen->end())
+                continue;
+            seen->push_back(object);
+            fields.push_back(static_cast<const ComputeDefinition*>(object)->expression);
+        }
+        shListDestroy(collector.list);
+    }
+    shPoolOwnerDestroy(instance->pool, owner);
+    for (const AttrExpr* field : fields) {
+        if (field != nullptr && (field->flags & exprFlagPlainValue) == 0 && ReachesAggregate(ctx, field, seen))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void NoteUnreadValue(SyntaxContext* ctx, AttrExpr* holder, int kind) {
@@ -169,8 +206,10 @@ void NoteUnreadValue(SyntaxContext* ctx, AttrExpr* holder, int kind) {
 void NoteUnreadValues(SyntaxContext* ctx) {
     LXInstance* instance = ctx->instance;
     const TableData* table = instance->tableData;
+    std::vector<const void*> seen;
     if (table != nullptr && table->filterExpression != nullptr &&
-        (table->filterExpression->flags & exprFlagPlainValue) == 0 && ExprHasAggregate(table->filterExpression))
+        (table->filterExpression->flags & exprFlagPlainValue) == 0 &&
+        ReachesAggregate(ctx, table->filterExpression, &seen))
         NoteUnreadValue(ctx, static_cast<AttrExpr*>(table->filterExpression), kDeferredFilterAggregate);
     ForEachBandObject(instance, ctx, NoteGraphLists, gobGraph);
     if (table != nullptr) NoteCrosstabLists(ctx);

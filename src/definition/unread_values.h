@@ -12,7 +12,8 @@ struct SyntaxContext;
 void NoteUnreadValue(SyntaxContext* ctx, AttrExpr* holder, int kind);
 
 // After the retries and the registration of the objects' aggregates: the
-// table's filter when it holds an aggregate; a graph's series, category or
+// table's filter when it holds an aggregate, itself or in a computed field
+// it reads (through the fields those read); a graph's series, category or
 // values list that stayed its text; a crosstab's columns, rows or values
 // list that names a column neither the table, the crosstab's source names
 // nor its select can give (a select whose columns cannot be told from its

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """A report whose filter, computed field, group columns, sort, graph list or
 crosstab list does not compile (a misspelt column), or whose filter holds an
-aggregate, is refused by every command that compiles it, as the check
-refuses it: exit 1, the same "FILE:LINE:COLUMN: the value ... does not
-compile" line once on standard error, nothing on standard output and no
-output file. Without this a run wrote no rows, a summary blank totals, a
-group one group a row, a sort sorted nothing and a graph an empty chart, all
-exiting 0; a crosstab was refused by the commands that run it only.
+aggregate (itself or in a computed field it reads), is refused by every
+command that compiles it, as the check refuses it: exit 1, the same
+"FILE:LINE:COLUMN: the value ... does not compile" line once on standard
+error, nothing on standard output and no output file. Without this a run
+wrote no rows, a summary blank totals, a group one group a row, a sort
+sorted nothing and a graph an empty chart, all exiting 0; a crosstab was
+refused by the commands that run it only.
 
     compile_refusals.py --cli CLI --sqlite3 SQLITE3 --sql SAMPLE.SQL --work DIR
 """
@@ -29,6 +30,11 @@ FIXTURES = {
                        'sort="sum(amout for group 1) D")', "sum(amout for group 1) D"),
     # An aggregate is worked out over the rows the filter keeps.
     "aggregate filter": (' filter="amount > avg(amount for all)"', "", "amount > avg(amount for all)"),
+    # ... also when it reads a computed field that reads one that holds it.
+    "filter over a total": (' filter="amount > c_share"',
+                            'compute(band=summary name=c_grand expression="sum(amount for all)" x="1" y="1" '
+                            'height="10" width="50")\ncompute(band=detail name=c_share expression="c_grand / 20" '
+                            'x="120" y="1" height="10" width="50")', "amount > c_share"),
     "graph values": ("", 'graph(band=summary x="1" y="1" height="100" width="200" graphtype="9" '
                          'category="order_id" values="sum(amout for graph)")', "sum(amout for graph)"),
     "graph category": ("", 'graph(band=summary x="1" y="1" height="100" width="200" graphtype="9" '
