@@ -1,5 +1,6 @@
 #include "graph/graph_axis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -229,23 +230,25 @@ int GraphAxis::SetRoundToUnit(int unit) {
     return 0;
 }
 
+// A scale's ends are finite numbers: an infinite end is refused as an
+// empty range is.
 int GraphAxis::SetMinimum(double value) {
     if (dataType != graphKindNumber) return 1;
-    if (!(value < maximumValue)) return -1;
+    if (!(value < maximumValue) || !std::isfinite(value)) return -1;
     minimumValue = value;
     return 0;
 }
 
 int GraphAxis::SetMaximum(double value) {
     if (dataType != graphKindNumber) return 1;
-    if (!(value > minimumValue)) return -1;
+    if (!(value > minimumValue) || !std::isfinite(value)) return -1;
     maximumValue = value;
     return 0;
 }
 
 int GraphAxis::SetRange(double minimum, double maximum) {
     if (dataType != graphKindNumber) return 1;
-    if (!(minimum < maximum)) return -1;
+    if (!(minimum < maximum) || !std::isfinite(minimum) || !std::isfinite(maximum)) return -1;
     minimumValue = minimum;
     maximumValue = maximum;
     return 0;
@@ -363,11 +366,46 @@ int GraphAxis::Scale(const GraphValue* minimum, const GraphValue* maximum) {
     return 0;
 }
 
+namespace {
+
+// The first digit g and decimal point position p of hi - lo, also when the
+// difference is past the largest number (data near +-1.7e308): then from
+// a tenth of it.
+void SpanDigits(double lo, double hi, int* g, int* p) {
+    const double range = hi - lo;
+    if (std::isfinite(range)) {
+        GraphLeadingDigit(range, g, p);
+        return;
+    }
+    GraphLeadingDigit(hi / 10 - lo / 10, g, p);
+    if (*g != 0) ++*p;
+}
+
+// The share of the range from lo to hi that x lies above lo, without
+// overflow at any magnitude (the halves are exact).
+double Share(double x, double lo, double hi) {
+    return (x * 0.5 - lo * 0.5) / (hi * 0.5 - lo * 0.5);
+}
+
+// The smallest of 1, 2 and 5 times a power of ten that is at least x > 0.
+double RoundUpStep(double x) {
+    int g = 0, p = 0;
+    GraphLeadingDigit(x, &g, &p);
+    const double unit = std::pow(10.0, p - 1);
+    const double m = x / unit;
+    return (m <= 1 ? 1 : m <= 2 ? 2 : m <= 5 ? 5 : 10) * unit;
+}
+
+}  // namespace
+
 int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maximum) {
     double lo = 0, hi = 0;
     if (autoscale == 1) {
         lo = ToScale(NumberOf(minimum));
         hi = ToScale(NumberOf(maximum));
+        // Only finite values have a place on a scale.
+        if (!std::isfinite(lo)) lo = 0;
+        if (!std::isfinite(hi)) hi = 0;
         if (lo > 0) lo = 0;
         if (hi < 0) hi = 0;
         if (lo == hi) {
@@ -379,14 +417,14 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
         lo = ToScale(minimumValue);
         hi = ToScale(maximumValue);
     }
-    double range = hi - lo;
+    const double dataLo = lo, dataHi = hi;
     double e = 1.0;
     if (scaleType != 1) {
         // The unit is a power of ten below the range's first digit (its
         // half for a first digit below 4 on a linear scale), at every
         // magnitude alike: data of 3e-9 scale as data of 3 do.
         int g = 0, p = 0;
-        GraphLeadingDigit(range, &g, &p);
+        SpanDigits(lo, hi, &g, &p);
         if (g != 0) e = std::pow(10.0, p - 1);
         if (scaleType == 0 && g != 0 && g < 4) e *= 0.5;
     }
@@ -398,13 +436,15 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
         hi = std::trunc(hi / e + 0.99999) * e;
         lo = std::trunc(lo / e - 0.99999) * e;
         if (lo == 0 && hi == 0) hi = ToScale(100.0);
-        range = hi - lo;
     }
     int d = 0;
     if (majorDivisions > 0) {
         d = majorDivisions;
     } else {
-        d = int(std::trunc(range / e + 0.5));
+        // Counted from the ends' own units: the range itself may be past
+        // the largest number, the count past the largest int.
+        const double units = std::trunc(hi / e - lo / e + 0.5);
+        d = std::isfinite(units) ? int(std::clamp(units, 0.0, 1e9)) : 0;
         if (d == 1) d = 4;
         while (d > 7) {
             if (d % 2 == 0) d /= 2;
@@ -418,12 +458,12 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
     divisions = int16_t(d);
     if (autoscale != 1) {
         const int n = divisions > 0 ? divisions : 5;
-        majorStep = RoundStep(range / n);
+        majorStep = RoundStep(hi / n - lo / n);
     } else {
         if (lo < 0 && hi > 0) {
             if (divisions < 2) divisions = 2;
             const int N = divisions;
-            const double x = N / range * hi;
+            const double x = N * (hi * 0.5) / (hi * 0.5 - lo * 0.5);
             const int k = int(std::trunc(x + 0.5));
             if (k == N) {
                 majorStep = hi / (N - 1);
@@ -439,13 +479,37 @@ int GraphAxis::AutoscaleNumber(const GraphValue* minimum, const GraphValue* maxi
                 hi = majorStep * k;
             }
         } else {
-            majorStep = divisions <= 0 ? 0 : RoundStep(range / divisions);
+            majorStep = divisions <= 0 ? 0 : RoundStep(hi / divisions - lo / divisions);
+        }
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(majorStep) || !(majorStep > 0)) {
+            // Values near the largest number leave no room for whole steps
+            // at both ends: the scale runs from the data's own ends, its
+            // ticks at multiples of a round step from the origin.
+            majorStep = RoundUpStep(dataHi / 8 - dataLo / 8);
+            const double up = std::ceil(dataHi / majorStep) * majorStep;
+            const double down = std::floor(dataLo / majorStep) * majorStep;
+            hi = std::isfinite(up) ? up : dataHi;
+            lo = std::isfinite(down) ? down : dataLo;
+            divisions = int16_t(std::clamp(std::ceil(hi / majorStep) - std::floor(lo / majorStep), 1.0, 32767.0));
         }
         maximumValue = FromScale(hi);
         minimumValue = FromScale(lo);
     }
     minorStep = minorDivisions <= 0 ? 0 : RoundStep(majorStep / minorDivisions);
     return 0;
+}
+
+double GraphAxis::MajorPitch(double length) const {
+    const double whole = length / (divisions > 0 ? divisions : 5);
+    if (!IsNumeric() || !(majorStep > 0)) return whole;
+    // A scale whose ends are not whole steps places its ticks by the
+    // step's share of the range.
+    const double lo = ToScale(minimumValue), hi = ToScale(maximumValue);
+    const double share = Share(lo + majorStep, lo, hi);
+    if (!std::isfinite(share) || !(share > 0)) return whole;
+    const double steps = 1 / share;
+    if (std::fabs(steps - (divisions > 0 ? divisions : 5)) < 1e-6 * steps) return whole;
+    return length * share;
 }
 
 int32_t GraphAxis::Position(int32_t start, int32_t end, double value) const {
@@ -455,20 +519,20 @@ int32_t GraphAxis::Position(int32_t start, int32_t end, double value) const {
     }
     double z = ToScale(value);
     const double lo = ToScale(minimumValue), hi = ToScale(maximumValue);
-    if (hi - lo == 0) return start;
+    if (hi - lo == 0 || std::isnan(z)) return start;
     if (z < lo) z = lo;
     if (z > hi) z = hi;
-    const double offset = double(end - start) * (z - lo) / (hi - lo);
+    const double offset = double(end - start) * Share(z, lo, hi);
     return start + int32_t(std::trunc(offset + (end < start ? -0.5 : 0.5)));
 }
 
 double GraphAxis::PositionExact(int32_t start, int32_t end, double value) const {
     double z = ToScale(value);
     const double lo = ToScale(minimumValue), hi = ToScale(maximumValue);
-    if (hi - lo == 0) return start;
+    if (hi - lo == 0 || std::isnan(z)) return start;
     if (z < lo) z = lo;
     if (z > hi) z = hi;
-    return start + (z - lo) / (hi - lo) * (end - start);
+    return start + Share(z, lo, hi) * (end - start);
 }
 
 int32_t GraphAxis::ZeroPosition(int32_t start, int32_t end) const {

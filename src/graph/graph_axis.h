@@ -76,7 +76,8 @@ public:
     // refused.
     int SetDataType(int type);
     int SetRoundToUnit(int unit);
-    // Number axes only (else 1): 0 stored, -1 when the range would be empty.
+    // Number axes only (else 1): 0 stored, -1 when the range would be empty
+    // or an end is not finite.
     int SetMinimum(double value);
     int SetMaximum(double value);
     int SetRange(double minimum, double maximum);
@@ -127,6 +128,9 @@ public:
     // Moves a tick value one major step on: 0, or -1 past the maximum or
     // for a unit that does not step.
     int StepDateTime(GraphValue* value) const;
+    // The distance between two major ticks of a number or date-time scale
+    // drawn over a length.
+    double MajorPitch(double length) const;
     double ToScale(double value) const;
     double FromScale(double value) const;
     int32_t Position(int32_t start, int32_t end, double value) const;
@@ -191,6 +195,9 @@ public:
     int16_t textId = 0;
     int16_t textColumn = 0;
     int32_t labelIndex = 0;
+    // The steps taken since the first label, up and down: a walk ends
+    // after a bounded number of them whatever the scale.
+    int32_t labelsWalked = 0;
     GraphValue* minValDateTime = nullptr;
     GraphValue* maxValDateTime = nullptr;
     int16_t displayEveryNLabels = 0;

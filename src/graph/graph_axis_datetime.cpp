@@ -3,6 +3,7 @@
 // aligned so that ticks fall on round calendar values; values map to
 // device positions by their calendar distance from the minimum, and tick
 // values step by one major step at a time.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -135,7 +136,7 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
     int v = 0;
     int unit = tickUnit;
     if (roundTo > 0) {
-        v = int(std::trunc(roundTo));
+        v = int(std::min(std::trunc(roundTo), 1e9));
         unit = roundToUnit;
     } else {
         const shDateTime a = hi->record(), b = lo->record();
@@ -314,7 +315,8 @@ int GraphAxis::StepDateTime(GraphValue* value) const {
     GraphDateTimeValue* v = AsDateTime(value);
     if (v == nullptr) return -1;
     const int n = int(std::trunc(majorStep + 0.5));
-    if (AdvanceBy(v, tickUnit, n) != 0) return -1;
+    // A step of no whole unit would never reach the maximum.
+    if (n < 1 || AdvanceBy(v, tickUnit, n) != 0) return -1;
     if (maxValDateTime != nullptr && v->Compare(*maxValDateTime) > 0) return -1;
     return 0;
 }

@@ -478,10 +478,8 @@ void AxisDrawer::CategoryLoop() {
 
 void AxisDrawer::ScaleLoop() {
     OriginLine();
-    const int n = axis_->divisions > 0 ? axis_->divisions : 5;
-    const double pitch = (vertical_ ? graph_->layout->height[graphRectVerticalValues]
-                                    : graph_->layout->width[graphRectHorizontalValues]) /
-                         double(n);
+    const double pitch = axis_->MajorPitch(vertical_ ? graph_->layout->height[graphRectVerticalValues]
+                                                     : graph_->layout->width[graphRectHorizontalValues]);
     double origin = 0;
     // Date and time scales start at their minimum and walk upward only.
     const bool numeric = axis_->IsNumeric();

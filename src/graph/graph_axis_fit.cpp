@@ -35,18 +35,24 @@ int16_t EveryFor(int extent, int gap, double pitch) {
     return int16_t(std::clamp(n, 1.0, 32767.0));
 }
 
-// The tick values of a linear number axis, from its minimum up by its step
-// (at most 1,000 of them).
+// The tick values of a number axis as its labels walk them: from the
+// origin (or the end nearest to it) up by the step, then down from it (at
+// most 1,000 of them).
 std::vector<double> TickValues(const GraphAxis* axis) {
     std::vector<double> values;
-    const double lo = axis->minimumValue, hi = axis->maximumValue, step = axis->majorStep;
-    if (axis->scaleType != 0 || !(step > 0) || !(lo < hi)) return values;
-    for (int i = 0; i <= 1000; ++i) {
-        double v = lo + i * step;
-        if (v > hi + step * 1e-6) break;
-        // The arithmetic's noise away: 0 stays 0.
-        if (std::fabs(v) < step * 1e-9) v = 0;
-        values.push_back(v);
+    const double step = axis->majorStep;
+    const double lo = axis->ToScale(axis->minimumValue), hi = axis->ToScale(axis->maximumValue);
+    if (!(step > 0) || !(lo < hi)) return values;
+    const double first = axis->minimumValue > 0 ? axis->minimumValue : axis->maximumValue < 0 ? axis->maximumValue : 0;
+    const double start = axis->ToScale(first);
+    for (int direction : {1, -1}) {
+        for (int i = direction > 0 ? 0 : 1; values.size() <= 1000; ++i) {
+            double t = start + direction * i * step;
+            if (!std::isfinite(t) || t > hi + step * 1e-6 || t < lo - step * 1e-6) break;
+            // The arithmetic's noise away: 0 stays 0.
+            if (std::fabs(t) < step * 1e-9) t = 0;
+            values.push_back(axis->FromScale(t));
+        }
     }
     return values;
 }
@@ -76,7 +82,10 @@ std::u16string OneNotation(GraphAxis* axis) {
             char text[64];
             std::snprintf(text, sizeof text, "%.*e", decimals, v);
             const double back = std::strtod(text, nullptr);
-            if (std::fabs(back - v) > std::fabs(axis->majorStep) * 1e-6) exact = false;
+            // Within a millionth of a step (of the value itself on a
+            // logarithmic scale, whose steps are powers).
+            const double tolerance = axis->scaleType == 0 ? std::fabs(axis->majorStep) : std::fabs(v);
+            if (std::fabs(back - v) > tolerance * 1e-6) exact = false;
         }
         if (exact) break;
     }
@@ -92,7 +101,7 @@ GraphText* FitText(GraphAxis* axis) {
 }  // namespace
 
 double GraphAxisTickPitch(const GraphModel* graph, const GraphAxis* axis, double length) {
-    if (axis->IsScaleAxis()) return length / (axis->divisions > 0 ? axis->divisions : 5);
+    if (axis->IsScaleAxis()) return axis->MajorPitch(length);
     if (axis->kind == graphAxisIdSeries) {
         const int32_t n = graph->SeriesCount();
         return n > 0 ? length / n : 0;

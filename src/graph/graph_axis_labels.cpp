@@ -21,6 +21,17 @@ namespace {
 
 // The longest tick label text measured.
 constexpr int kLabelCapacity = 1024;
+// The most tick values a scale walks, up and down: more than any division
+// count gives.
+constexpr int32_t kMostLabels = 40000;
+
+// Whether t, on the transformed scale, is the next tick value of a walk
+// from the current one: a finite value about one step away in the
+// direction of the walk. A step lost in the current value's magnitude, or
+// a value past the largest number, ends the walk.
+bool Steps(double current, double t, double step) {
+    return std::isfinite(t) && std::fabs(t - current - step) <= std::fabs(step) * 0.5;
+}
 
 // A value within 0.0000015 of a multiple of 0.001 becomes that multiple.
 double Snap(double x) {
@@ -33,10 +44,12 @@ double Snap(double x) {
 }
 
 // The same at the magnitude of a step: a step too small for the fixed
-// places is snapped in units of its own power of ten.
+// places, or a value too large for them, is snapped in units of the step's
+// own power of ten.
 double SnapAt(double x, double step) {
     const double a = std::fabs(step);
-    if (a >= 1e-4 || a == 0 || !std::isfinite(a)) return Snap(x);
+    if (a == 0 || !std::isfinite(a)) return x;
+    if (a >= 1e-4 && std::fabs(x) < 1e290) return Snap(x);
     const double scale = std::pow(10.0, std::floor(std::log10(a)));
     return Snap(x / scale) * scale;
 }
@@ -74,6 +87,7 @@ int GraphAxis::FirstLabel() {
     if (labelValue == nullptr) return -1;
     labelValue->ShareText(valueText);
     labelIndex = 1;
+    labelsWalked = 0;
     if (GraphEnsureTextReport(graph) != 0) return -2;
     if (kind == graphAxisIdSeries) {
         if (graph->SeriesCount() < 1) return -1;
@@ -127,15 +141,18 @@ int GraphAxis::NextLabel() {
                 }
             }
         }
+    } else if (++labelsWalked > kMostLabels) {
+        result = -1;
     } else if (!IsNumeric()) {
         result = StepDateTime(labelValue);
     } else {
         double n = 0;
         labelValue->GetNumber(&n);
-        const double x = FromScale(SnapAt(ToScale(n) + majorStep, majorStep));
+        const double t = SnapAt(ToScale(n) + majorStep, majorStep);
+        const double x = FromScale(t);
         const double m = maximumValue;
         const bool beyond = m >= 0 ? (m - x) / m < -0.00001 : (x - m) / m < -0.00001;
-        if (beyond) result = -1;
+        if (beyond || !Steps(ToScale(n), t, majorStep) || !std::isfinite(x)) result = -1;
         else labelValue->SetNumber(x);
     }
     if (result != 0) {
@@ -157,10 +174,11 @@ int GraphAxis::PreviousLabel() {
     }
     double n = 0;
     labelValue->GetNumber(&n);
-    const double x = FromScale(SnapAt(ToScale(n) - majorStep, majorStep));
+    const double t = SnapAt(ToScale(n) - majorStep, majorStep);
+    const double x = FromScale(t);
     const double m = minimumValue;
     const bool below = m == 0 || (m < 0 ? (m - x) / m < -0.00001 : (x - m) / m < -0.00001);
-    if (below) {
+    if (below || !Steps(ToScale(n), t, -majorStep) || !std::isfinite(x) || ++labelsWalked > kMostLabels) {
         labelCursor = nullptr;
         return -1;
     }

@@ -1,12 +1,14 @@
 // What the chart builders share: the plot rectangle, the drawable test of
-// a point, the codes of the elements that show one point or a whole
-// series, and private copies of attribute sets for elements.
+// a point and the side its value lies beyond the scale, the codes of the
+// elements that show one point or a whole series, and private copies of
+// attribute sets for elements.
 #pragma once
 
 #include <cstdint>
 
 #include "graph/graph_attributes.h"
 #include "graph/graph_axis.h"
+#include "graph/graph_beyond_marks.h"
 #include "graph/graph_color.h"
 #include "graph/graph_elements.h"
 #include "graph/graph_layout.h"
@@ -26,10 +28,19 @@ inline Plot PlotOf(const GraphModel* graph) {
     return {left, top, left + width, top + height, width, height};
 }
 
-// A point is drawn when the series has it and it is not null.
+// A point is drawn when the series has it, it is not null and its values
+// have a place on the scales (an infinite one is marked instead, not a
+// number shows as a null does).
 inline bool Drawable(const GraphSeries* s, int32_t i) {
     const GraphDataPoint* p = s->Point(i);
-    return p != nullptr && p->null == 0;
+    return p != nullptr && p->null == 0 && GraphPlaceable(p->y) && GraphPlaceable(p->x);
+}
+
+// The direction a point's value lies beyond the scale: +1 above it
+// (+infinity), -1 below it, 0 for a point drawn or left empty.
+inline int Beyond(const GraphSeries* s, int32_t i) {
+    const GraphDataPoint* p = s->Point(i);
+    return p != nullptr && p->null == 0 ? GraphInfinity(p->y) : 0;
 }
 
 // Codes of an element that shows one point (2, 2) or a whole series (1, 1).

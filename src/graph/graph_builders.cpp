@@ -52,6 +52,14 @@ int BuildBars(GraphModel* graph, bool vertical) {
                     HeapNewLike<GraphBarElement>(graph, graph->displayList, p, codes, std::min(vx, baseline),
                                                  int32_t(at + 0.5) - w, std::abs(vx - baseline), w, w, solid);
                 }
+            } else if (const int beyond = Beyond(s, i)) {
+                if (vertical) {
+                    GraphMarkBeyond(graph, s, i, int32_t(at + 0.5) + w / 2, beyond > 0 ? plot.top : plot.bottom, 0,
+                                    -beyond);
+                } else {
+                    GraphMarkBeyond(graph, s, i, beyond > 0 ? plot.right : plot.left, int32_t(at + 0.5) - w / 2,
+                                    beyond, 0);
+                }
             }
             if (vertical || drawable) layer += solid ? 3 : -3;
             at += vertical ? pitch : -pitch;
@@ -87,7 +95,20 @@ int BuildStacked(GraphModel* graph, bool vertical) {
         Stack up{0, baseline, kStackLayer, -4}, down{0, baseline, kStackLayer, 4};
         for (int32_t n = 1; n <= graph->SeriesCount(); ++n) {
             GraphSeries* s = graph->Series(n);
-            if (s == nullptr || s->overlay != 0 || !Drawable(s, i + 1)) continue;
+            if (s == nullptr || s->overlay != 0) continue;
+            if (!Drawable(s, i + 1)) {
+                // A value beyond the scale adds nothing to its stack.
+                if (const int beyond = Beyond(s, i + 1)) {
+                    if (vertical) {
+                        GraphMarkBeyond(graph, s, i + 1, int32_t(at) + w / 2, beyond > 0 ? plot.top : plot.bottom, 0,
+                                        -beyond);
+                    } else {
+                        GraphMarkBeyond(graph, s, i + 1, beyond > 0 ? plot.right : plot.left, int32_t(at) - w / 2,
+                                        beyond, 0);
+                    }
+                }
+                continue;
+            }
             const double v = s->PointValue(i + 1);
             // Negative values of a logarithmic axis and zeros add nothing.
             if (v == 0 || (v < 0 && value->scaleType != 0)) continue;

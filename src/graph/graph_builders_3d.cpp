@@ -60,7 +60,19 @@ int BuildBoxes(GraphModel* graph, bool vertical) {
         GraphSeries* s = graph->Series(n);
         if (s == nullptr || s->overlay != 0) continue;
         for (int32_t i : Order(positions, backward)) {
-            if (!Drawable(s, i)) continue;
+            if (!Drawable(s, i)) {
+                if (const int beyond = Beyond(s, i)) {
+                    const int32_t middle = z + depth / 2;
+                    if (vertical) {
+                        const int32_t x = Round(plot.left + gap + (i - 1) * pitch) + w / 2;
+                        GraphMarkBeyond3D(graph, s, i, {x, beyond > 0 ? plot.top : plot.bottom, middle}, 0, -beyond);
+                    } else {
+                        const int32_t y = Round(plot.top + plot.height - pitch - (i - 1) * pitch) + w / 2;
+                        GraphMarkBeyond3D(graph, s, i, {beyond > 0 ? plot.right : plot.left, y, middle}, beyond, 0);
+                    }
+                }
+                continue;
+            }
             const GraphElementCodes codes = PointCodes(s, i, layer);
             if (vertical) {
                 const int32_t x = Round(plot.left + gap + (i - 1) * pitch);
@@ -116,6 +128,17 @@ struct RibbonRun {
         else p.x += by;
         return p;
     }
+    // The mark of a point whose value lies beyond the scale, at the edge
+    // across from its place on the run.
+    void Mark(int32_t i) const {
+        const int beyond = Beyond(series, i);
+        if (beyond == 0 || i < 1 || i > int32_t(at.size())) return;
+        const Plot plot = PlotOf(graph);
+        const POINT p = at[size_t(i) - 1];
+        const int32_t middle = z + depth / 2;
+        if (alongY) GraphMarkBeyond3D(graph, series, i, {beyond > 0 ? plot.right : plot.left, p.y, middle}, beyond, 0);
+        else GraphMarkBeyond3D(graph, series, i, {p.x, beyond > 0 ? plot.top : plot.bottom, middle}, 0, -beyond);
+    }
     void Ribbon(GraphAttributeHolder* holder, const GraphElementCodes& codes, POINT a, POINT b) {
         HeapNewLike<GraphRibbonElement>(graph, graph->displayList, holder, codes, a.x, a.y, b.x, b.y, z, depth,
                                         nullptr);
@@ -125,7 +148,10 @@ struct RibbonRun {
         const int32_t count = series->PointCount();
         const int32_t eighth = Round(step / 8), sixteenth = Round(step / 16);
         for (int32_t i : order) {
-            if (!Drawable(i)) continue;
+            if (!Drawable(i)) {
+                Mark(i);
+                continue;
+            }
             const POINT p = at[size_t(i) - 1];
             // The ribbon to the next position along the run.
             if (Drawable(i + 1)) Ribbon(series, SeriesCodes(series, -1, *layer), p, at[size_t(i)]);
@@ -282,6 +308,10 @@ int GraphBuildArea3D(GraphModel* graph) {
             if (!drawable(i)) {
                 if (last >= 0) close(last);
                 last = -1;
+                if (const int beyond = Beyond(series, i + 1)) {
+                    GraphMarkBeyond3D(graph, series, i + 1,
+                                      {xs[size_t(i)], beyond > 0 ? plot.top : plot.bottom, z + depth / 2}, 0, -beyond);
+                }
                 continue;
             }
             const int32_t x = xs[size_t(i)], y = ys[size_t(i)];

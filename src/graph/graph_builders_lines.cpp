@@ -55,6 +55,27 @@ struct LineInProgress {
     }
 };
 
+// The mark of a scatter point with an infinite x or y: at the edge its
+// value lies beyond, across from its other value (or at the corner when
+// both are infinite); pointing up or down when y is infinite.
+void MarkScatterPoint(GraphModel* graph, GraphSeries* s, int32_t i, const Plot& plot) {
+    const GraphDataPoint* p = s->Point(i);
+    if (p == nullptr || p->null != 0) return;
+    const int across = GraphInfinity(p->x), up = GraphInfinity(p->y);
+    // Not a number in either shows as a null does.
+    if ((across == 0 && !GraphPlaceable(p->x)) || (up == 0 && !GraphPlaceable(p->y))) return;
+    const GraphAxis* category = graph->categoryAxis;
+    const GraphAxis* value = graph->valueAxis;
+    const int32_t x = across > 0   ? plot.right
+                      : across < 0 ? plot.left
+                                   : category->ValuePosition(plot.left, plot.right, p->x);
+    const int32_t y = up > 0   ? plot.top
+                      : up < 0 ? plot.bottom - 1
+                               : value->ValuePosition(plot.bottom - 1, plot.top, p->y);
+    if (up != 0) GraphMarkBeyond(graph, s, i, x, y, 0, -up);
+    else GraphMarkBeyond(graph, s, i, x, y, across, 0);
+}
+
 }  // namespace
 
 int GraphBuildLine(GraphModel* graph, int overlay) {
@@ -87,7 +108,11 @@ int GraphBuildLine(GraphModel* graph, int overlay) {
             const int32_t y = value->ValuePosition(plot.bottom, plot.top, p != nullptr ? p->y : nullptr);
             if (broken) px = x, py = y;
             if (!Drawable(s, i)) {
-                if (graph->plotNullData == 0) broken = true;
+                // The line breaks at a null (unless null data is plotted)
+                // and at a value beyond the scale, which is marked.
+                const int beyond = Beyond(s, i);
+                if (beyond != 0) GraphMarkBeyond(graph, s, i, x, beyond > 0 ? plot.top : plot.bottom, 0, -beyond);
+                if (graph->plotNullData == 0 || beyond != 0) broken = true;
                 continue;
             }
             if (i > 1) {
@@ -143,6 +168,10 @@ int GraphBuildBarOverlay(GraphModel* graph) {
         POINT previous{};
         for (int32_t i = 1; i <= s->PointCount(); ++i) {
             if (!Drawable(s, i)) {
+                if (const int beyond = Beyond(s, i)) {
+                    GraphMarkBeyond(graph, s, i, beyond > 0 ? plot.right : plot.left, y0 - Round((i - 1) * pitch),
+                                    beyond, 0);
+                }
                 havePrevious = false;
                 continue;
             }
@@ -191,7 +220,13 @@ int GraphBuildArea(GraphModel* graph) {
         for (int32_t i = 0; i < positions; ++i) {
             const GraphDataPoint* p = series->Point(i + 1);
             ys[size_t(i)] = value->ValuePosition(low, high, p != nullptr ? p->y : nullptr);
-            if (!drawable(i)) continue;
+            if (!drawable(i)) {
+                if (const int beyond = Beyond(series, i + 1)) {
+                    GraphMarkBeyond(graph, series, i + 1, xs[size_t(i)], beyond > 0 ? plot.top : plot.bottom, 0,
+                                    -beyond);
+                }
+                continue;
+            }
             const int32_t x = xs[size_t(i)], y = ys[size_t(i)];
             if (positions == 1) {
                 const int32_t l = plot.left + 1, r = plot.left + Round(s);
@@ -232,8 +267,11 @@ int GraphBuildScatter(GraphModel* graph) {
         if (s == nullptr) continue;
         POINT previous{};
         for (int32_t i = 1; i <= s->PointCount(); ++i) {
-            if (!Drawable(s, i)) continue;
             const GraphDataPoint* p = s->Point(i);
+            if (!Drawable(s, i)) {
+                MarkScatterPoint(graph, s, i, plot);
+                continue;
+            }
             const POINT here{category->ValuePosition(plot.left, plot.right, p->x),
                              value->ValuePosition(plot.bottom - 1, plot.top, p->y)};
             AddSymbol(graph, s, i, here.x, here.y, -1);

@@ -1,5 +1,6 @@
 #include "graph/graph_series.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "graph/graph_axis.h"
@@ -490,9 +491,14 @@ double GraphSeries::PointValue(int32_t index) const {
     return p->y->GetNumber(&v) == 0 ? v : double(index);
 }
 
+// The sums leave out values that are not finite: no slice or stack has a
+// place for them.
 double GraphSeries::Sum() const {
     double s = 0;
-    for (int32_t i = 1; i <= PointCount(); ++i) s += PointValue(i);
+    for (int32_t i = 1; i <= PointCount(); ++i) {
+        const double v = PointValue(i);
+        if (std::isfinite(v)) s += v;
+    }
     return s;
 }
 
@@ -500,7 +506,7 @@ double GraphSeries::NegativeSum() const {
     double s = 0;
     for (int32_t i = 1; i <= PointCount(); ++i) {
         const double v = PointValue(i);
-        if (v < 0) s += v;
+        if (v < 0 && std::isfinite(v)) s += v;
     }
     return s;
 }
@@ -509,7 +515,7 @@ double GraphSeries::PositiveSum() const {
     double s = 0;
     for (int32_t i = 1; i <= PointCount(); ++i) {
         const double v = PointValue(i);
-        if (v > 0) s += v;
+        if (v > 0 && std::isfinite(v)) s += v;
     }
     return s;
 }
@@ -521,13 +527,19 @@ bool NegativeNumber(const GraphValue* v) {
     return v->GetNumber(&n) == 0 && n < 0;
 }
 
+// A number that has no place on a scale: infinite or not a number.
+bool UnplacedNumber(const GraphValue* v) {
+    double n = 0;
+    return v->GetNumber(&n) == 0 && !std::isfinite(n);
+}
+
 // The extreme of the x (or y) values of the points by Compare.
 const GraphValue* Extreme(const GraphSeries& s, bool useX, bool smallest, bool nonNegative) {
     const GraphValue* best = nullptr;
     for (int32_t i = 1; i <= s.PointCount(); ++i) {
         const GraphDataPoint* p = s.Point(i);
         const GraphValue* v = p == nullptr ? nullptr : useX ? p->x : p->y;
-        if (v == nullptr || (nonNegative && NegativeNumber(v))) continue;
+        if (v == nullptr || (nonNegative && NegativeNumber(v)) || UnplacedNumber(v)) continue;
         if (best == nullptr) {
             best = v;
             continue;
@@ -767,6 +779,7 @@ int GraphSetDataRanges(GraphModel* graph) {
                 const GraphSeries* s = graph->Series(i);
                 if (s == nullptr || s->overlay != 0) continue;
                 const double v = s->PointValue(p);
+                if (!std::isfinite(v)) continue;
                 if (v < 0) negative += v;
                 else positive += v;
             }

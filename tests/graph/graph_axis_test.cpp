@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 
 #include "graph/graph_axis.h"
 #include "graph/graph_layout.h"
@@ -117,6 +119,69 @@ TEST_F(AxisTest, ScalingHoldsAtEveryMagnitude) {
         ASSERT_EQ(ticks.size(), 6u) << label;
         for (size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i] / m, double(i) - 2, 1e-9) << label;
     }
+}
+
+// Data near the largest number: the scale holds them, its range past the
+// largest number; its ticks are round numbers from the origin, each end
+// reached, and a value maps inside the plot on the side of its sign.
+TEST_F(AxisTest, ScalingNearTheLargestNumber) {
+    struct Case {
+        double lo, hi;
+    } cases[] = {{-1.7e308, 1.7e308}, {0, 1.7e308}, {-1.7e308, 0}, {1e308, 1.79e308}, {-1.79e308, 2e307}};
+    for (const Case& c : cases) {
+        char label[64];
+        std::snprintf(label, sizeof label, "%g..%g", c.lo, c.hi);
+        Scale(c.lo, c.hi);
+        ASSERT_TRUE(std::isfinite(axis->minimumValue) && std::isfinite(axis->maximumValue)) << label;
+        EXPECT_LE(axis->minimumValue, std::min(c.lo, 0.0)) << label;
+        EXPECT_GE(axis->maximumValue, std::max(c.hi, 0.0)) << label;
+        std::vector<double> ticks = Labels();
+        std::sort(ticks.begin(), ticks.end());
+        ASSERT_GE(ticks.size(), 3u) << label;
+        EXPECT_LE(ticks.size(), 12u) << label;
+        EXPECT_NE(std::find(ticks.begin(), ticks.end(), 0.0), ticks.end()) << label;
+        for (size_t i = 1; i < ticks.size(); ++i) {
+            EXPECT_NEAR(ticks[i] - ticks[i - 1], axis->majorStep, axis->majorStep * 1e-9) << label;
+        }
+        EXPECT_LE(ticks.front() - axis->majorStep, c.lo) << label << ": the lowest tick is the last below";
+        EXPECT_GE(ticks.back() + axis->majorStep, c.hi) << label;
+        // Upward from a bottom of 300 to a top of 0.
+        const int zero = axis->ZeroPosition(300, 0);
+        if (c.lo < 0) {
+            EXPECT_GT(axis->Position(300, 0, c.lo), zero) << label;
+        }
+        if (c.hi > 0) {
+            EXPECT_LT(axis->Position(300, 0, c.hi), zero) << label;
+        }
+        EXPECT_GT(axis->MajorPitch(300), 300.0 / 40) << label;
+    }
+}
+
+// Infinite and undefined values have no place on a scale: one given as an
+// extreme counts as the origin, a manual end is refused, and a walk of
+// labels from an unusable scale ends.
+TEST_F(AxisTest, ValuesWithoutAPlace) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    Scale(-inf, 40);
+    EXPECT_EQ(axis->minimumValue, 0);
+    EXPECT_EQ(axis->maximumValue, 40);
+    Scale(nan, nan);
+    EXPECT_EQ(axis->minimumValue, 0);
+    EXPECT_EQ(axis->maximumValue, 10);
+    axis->minimumValue = 0;
+    axis->maximumValue = 5;
+    EXPECT_EQ(axis->SetMinimum(-inf), -1);
+    EXPECT_EQ(axis->SetMaximum(inf), -1);
+    EXPECT_EQ(axis->SetRange(-inf, inf), -1);
+    EXPECT_EQ(axis->SetRange(nan, 1), -1);
+    EXPECT_EQ(axis->maximumValue, 5);
+    // A step lost in the magnitude of the ends.
+    axis->minimumValue = 1e20;
+    axis->maximumValue = 2e20;
+    axis->majorStep = 1;
+    EXPECT_EQ(Labels(), (std::vector<double>{1e20})) << "the walk ends where the step moves nothing";
+    axis->minimumValue = -nan;
+    EXPECT_TRUE(Labels().empty());
 }
 
 TEST_F(AxisTest, NullExtremesKeepThePreviousScale) {
