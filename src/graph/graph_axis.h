@@ -206,10 +206,15 @@ public:
     // How the tick labels fit along the axis in this rendering (set by the
     // layout, graph_axis_fit.h): every fitEvery-th label is shown; fitMode
     // 0 as their text has them, 1 staggered on two lines, 2 turned upright.
-    // fitText, when there is one, is the copy of the tick text they are
-    // drawn with: turned, or showing every number in one notation.
+    // A category or series label longer than fitRoom pixels (0: no limit)
+    // is wrapped onto at most fitLines lines of that width, the last ending
+    // in an ellipsis. fitText, when there is one, is the copy of the tick
+    // text they are drawn with: turned, or showing every number in one
+    // notation.
     int16_t fitEvery = 1;
     int16_t fitMode = 0;
+    int16_t fitLines = 1;
+    int32_t fitRoom = 0;
     int16_t fitFloor = 0;  // the smallest height the tick text may take (pixels)
     // The widest and highest label as the plan measured them (0 unplanned).
     int32_t fitWidth = 0, fitHeight = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graph/graph_axis.h"
+#include "graph/graph_axis_fit.h"
 #include "graph/graph_color.h"
 #include "graph/graph_elements.h"
 #include "graph/graph_elements_3d.h"
@@ -367,10 +368,36 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
         HeapDelete(cursor);
         return;
     }
+    // A name too long for its room, shortened as the plan says; a label
+    // beside a vertical axis is centred on its tick by its own height.
+    HDC dc = list_->reference() != nullptr ? list_->reference() : list_->drawing();
+    const GraphValue* before = cursor;
+    const bool category = !axis_->IsScaleAxis();
+    if (category) {
+        int room = axis_->fitRoom;
+        if (!vertical_ && angle_ == 0 && axis_->fitMode != 1 && !three_) {
+            // A label at an end of the plot (line and area charts) has the
+            // chart's edge beside it: the room to it, and half a pitch
+            // toward its neighbour.
+            const int edge = std::min(q, graph_->width - q);
+            const int end = int(edge + pitch / 2 - GraphLabelGap(axis_->LabelText()) / 2.0);
+            if (end > 0 && (room <= 0 || end < room)) room = end;
+        }
+        cursor = GraphFittedLabel(axis_, cursor, dc, room, axis_->fitLines);
+    }
+    const int centre = v_;
+    if (cursor != before && vertical_ && angle_ == 0) {
+        int w = 0, h = 0;
+        if (cursor->MeasureText(dc, &w, &h) == 0) v_ = h / 2;
+    }
+    struct Restore {
+        int& slot;
+        int value;
+        ~Restore() { slot = value; }
+    } restore{v_, centre};
     const bool right = angle_ == 0 || angle_ == 900 || angle_ == 1800 || angle_ == 2700;
     // In 3D the labels shrink with the view.
     const int p = int(pitch * scale_ + 0.5);
-    const bool category = !axis_->IsScaleAxis();
     int extent = 0;
     if (vertical_) {
         if (category) extent = (right ? std::min(p, maxHeight_) : p) * every_;
@@ -415,6 +442,16 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
         boxH = line;
     }
     ++offered_;
+    // A label along the horizontal axis that would leave the chart at its
+    // side moves inward.
+    if (!vertical_ && !three_) {
+        int left = 0, top = 0, width = 0, height = 0;
+        if (cursor->TextPlacement(dc, x, y, align_, valign_, &left, &top, &width, &height) == 0 && width > 0) {
+            const int shift = left < 0 ? -left : std::min(0, graph_->width - (left + width));
+            x += shift;
+            boxX += shift;
+        }
+    }
     // A label is shown whole or not at all: one that would leave the chart
     // or its strip, or meet another, is left out.
     const int from = side_ < 0 ? a_ - k_ - strip_ : a_ + k_;

@@ -22,11 +22,6 @@ namespace {
 // The smallest height (pixels) an automatically sized tick text is made.
 constexpr int kFloorPixels = 7;
 
-// The room left between two labels: a third of the text's height, at least
-// three pixels.
-int GapOf(const GraphText* text) {
-    return std::max(3, std::abs(int(text->font().lfHeight)) / 3);
-}
 
 // How many ticks apart two shown labels must be for an extent to fit.
 int16_t EveryFor(int extent, int gap, double pitch) {
@@ -98,7 +93,143 @@ GraphText* FitText(GraphAxis* axis) {
     return axis->fitText;
 }
 
+// Turns the axis's labels upright for this rendering: false when the copy
+// of their text cannot be made.
+bool TurnUpright(GraphAxis* axis, const GraphText* text) {
+    GraphText* turned = FitText(axis);
+    if (turned == nullptr) return false;
+    turned->font() = text->font();
+    turned->font().lfEscapement = 900;
+    turned->NormalizeEscapement();
+    axis->fitMode = 2;
+    return true;
+}
+
+// The most lines a label of the axis takes wrapped into lines of width
+// room: at most most + 1 (the walk stops there).
+int WrappedLines(GraphAxis* axis, HDC dc, int room, int most) {
+    int lines = 0;
+    if (axis->FirstLabel() != 0) {
+        HeapDelete(axis->TakeLabelCursor());
+        return lines;
+    }
+    GraphText* text = axis->LabelText();
+    for (;;) {
+        GraphValue* shown = axis->labelCursor;
+        char16_t formatted[1024] = {};
+        if (shown != nullptr && shown->Format(formatted, 1024, nullptr) != nullptr) {
+            const std::u16string wrapped = text->Wrapped(dc, formatted, room, most + 1);
+            lines = std::max(lines, 1 + int(std::count(wrapped.begin(), wrapped.end(), u'\n')));
+        }
+        if (lines > most) {
+            HeapDelete(axis->TakeLabelCursor());
+            break;
+        }
+        const int step = axis->NextLabel();
+        HeapDelete(shown);
+        if (step != 0) break;
+    }
+    return lines;
+}
+
+// The plan of an axis of names (categories, series): every name keeps a
+// label. w and h are the widest and highest label, line one line of the
+// text, gap the room between two labels, span the room along the axis of
+// one label (0: no limit). On one line when they fit; staggered on two
+// lines; wrapped within their room; turned upright; then shortened, the
+// way that keeps more of each: wrapped onto up to three lines, the last
+// ending in an ellipsis, or upright as long as the strip is deep. Only
+// when there is too little room for every label even shortened are every
+// n-th shown, whole. The strip's depth. The labels' extents are kept as
+// measured, only turned ones as turned (width and height exchanged).
+int FitNames(GraphAxis* axis, HDC dc, bool horizontal, double span, int16_t user, int cap, int w, int h) {
+    GraphText* text = axis->LabelText();
+    const int gap = GraphLabelGap(text);
+    const int line = std::max(1, text->LineHeight(dc));
+    const double pitch = span / (user > 0 ? user : 1);
+    const bool limited = span > 0;
+    const int16_t every = user > 0 ? user : 1;
+    auto keep = [axis](int width, int height) {
+        axis->fitWidth = width;
+        axis->fitHeight = height;
+    };
+    auto everyFor = [&](int extent) { return user > 0 ? user : EveryFor(extent, gap, pitch); };
+    // The least room a shortened label is given: a few characters.
+    const int least = 2 * line;
+    // Lines of labels the room allows: across the strip (horizontal) or
+    // along the axis (vertical).
+    const int most = horizontal ? std::max(1, cap / line) : limited ? int(span - gap) / line : 64;
+    if ((text->font().lfEscapement % 3600) != 0) {
+        // Turned by the report: whole, every n-th as they need.
+        const int along = horizontal ? w : h;
+        if (limited && along + gap > span) axis->fitEvery = everyFor(along);
+        return std::min(horizontal ? h : w, cap);
+    }
+    if (!horizontal) {
+        // Across the strip beside the plot: wrapped within its depth, else
+        // cut to it.
+        if (w <= cap) {
+            if (limited && h + gap > span) axis->fitEvery = everyFor(h);
+            return w;
+        }
+        axis->fitRoom = cap;
+        axis->fitEvery = every;
+        if (most >= 2) {
+            const int needed = WrappedLines(axis, dc, cap, std::min(most, 3));
+            axis->fitLines = int16_t(std::clamp(needed, 1, std::min(most, 3)));
+        }
+        if (most < 1) axis->fitEvery = everyFor(line);
+        return cap;
+    }
+    if (!limited || (w + gap <= span && h <= cap)) return std::min(h, cap);
+    axis->fitEvery = every;
+    if (w + gap <= 2 * span && 2 * h <= cap) {
+        axis->fitMode = 1;
+        return 2 * h;
+    }
+    const int room = int(span) - gap;
+    const bool turnFits = line + gap <= span;
+    if (room >= least) {
+        const int needed = WrappedLines(axis, dc, room, most);
+        if (needed <= most) {
+            axis->fitRoom = room;
+            axis->fitLines = int16_t(needed);
+            return needed * line;
+        }
+    }
+    if (turnFits && w <= cap && TurnUpright(axis, text)) {
+        keep(h, w);
+        return w;
+    }
+    const int wrapLines = std::min(most, 3);
+    const int wrapRoom = room >= least ? room * wrapLines : 0;
+    const int turnRoom = turnFits ? cap : 0;
+    if (std::max(wrapRoom, turnRoom) >= least) {
+        if (turnRoom > wrapRoom && TurnUpright(axis, text)) {
+            axis->fitRoom = cap;
+            keep(line, cap);
+            return cap;
+        }
+        axis->fitRoom = room;
+        axis->fitLines = int16_t(wrapLines);
+        return wrapLines * line;
+    }
+    // Too little room along the axis for every label: every n-th, whole,
+    // upright when the strip is deep enough for them.
+    if (w <= cap && TurnUpright(axis, text)) {
+        axis->fitEvery = everyFor(line);
+        keep(h, w);
+        return w;
+    }
+    axis->fitEvery = everyFor(w);
+    return std::min(h, cap);
+}
+
 }  // namespace
+
+int GraphLabelGap(const GraphText* text) {
+    return std::max(3, std::abs(int(text->font().lfHeight)) / 3);
+}
 
 double GraphAxisTickPitch(const GraphModel* graph, const GraphAxis* axis, double length) {
     if (axis->IsScaleAxis()) return axis->MajorPitch(length);
@@ -118,6 +249,8 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
     if (!again) {
         axis->fitEvery = 1;
         axis->fitMode = 0;
+        axis->fitLines = 1;
+        axis->fitRoom = 0;
         axis->fitWidth = axis->fitHeight = 0;
         HeapDelete(axis->fitText);
         axis->fitText = nullptr;
@@ -151,7 +284,7 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
     cap = std::max(cap, 0);
     const int16_t user = axis->displayEveryNLabels > 1 ? axis->displayEveryNLabels : 0;
     const double span = pitch * (user > 0 ? user : 1);
-    auto fitsAlong = [&] { return !(pitch > 0) || along() + GapOf(text) <= span; };
+    auto fitsAlong = [&] { return !(pitch > 0) || along() + GraphLabelGap(text) <= span; };
 
     // A text that sizes itself is made smaller, down to its floor, until
     // the labels fit along the axis and across its strip.
@@ -161,7 +294,7 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
         const int start = std::abs(int(height));
         const int floor = std::min<int>(start, axis->fitFloor);
         double factor = 1.0;
-        if (!fitsAlong() && along() > 0) factor = std::min(factor, (span - GapOf(text)) / along());
+        if (!fitsAlong() && along() > 0) factor = std::min(factor, (span - GraphLabelGap(text)) / along());
         if (across() > cap && across() > 0) factor = std::min(factor, double(cap) / across());
         // Text widths follow the height closely enough to pick it at once.
         const int next = std::max(floor, int(start * factor));
@@ -171,11 +304,22 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
             keep(w, h);
         }
     }
+    if (!axis->IsScaleAxis()) {
+        axis->fitEvery = 1;
+        axis->fitLines = 1;
+        axis->fitRoom = 0;
+        if (axis->fitMode == 2) {
+            HeapDelete(axis->fitText);
+            axis->fitText = nullptr;
+        }
+        axis->fitMode = 0;
+        return FitNames(axis, dc, horizontal, span, user, cap, w, h) + ticks;
+    }
     int depth = std::min(across(), cap);
     if (fitsAlong()) return depth + ticks;
 
     const bool upright = (text->font().lfEscapement % 3600) == 0;
-    const int gap = GapOf(text);
+    const int gap = GraphLabelGap(text);
     if (horizontal && upright) {
         // Two lines, each label with twice the room; else turned upright,
         // each as thick as a line; else every n-th one as it is.
@@ -198,4 +342,30 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
     }
     axis->fitEvery = user > 0 ? user : EveryFor(along(), gap, pitch);
     return depth + ticks;
+}
+
+GraphValue* GraphFittedLabel(GraphAxis* axis, GraphValue* cursor, HDC dc, int room, int lines) {
+    if (cursor == nullptr || dc == nullptr || room <= 0) return cursor;
+    GraphText* text = axis->LabelText();
+    char16_t formatted[1024] = {};
+    if (cursor->Format(formatted, 1024, nullptr) == nullptr) return cursor;
+    int w = 0, h = 0;
+    text->MeasureTextExtent(dc, formatted, &w, &h);
+    const int line = std::max(1, text->LineHeight(dc));
+    lines = std::max(lines, 1);
+    if (w <= room && h <= lines * line) return cursor;
+    const std::u16string fitted =
+        lines > 1 ? text->Wrapped(dc, formatted, room, lines) : text->Ellipsized(dc, formatted, room);
+    // The fitted text is drawn as it is: its tildes are no escapes.
+    std::u16string shown;
+    for (char16_t c : fitted) {
+        if (c == u'~') shown += u'~';
+        shown += c;
+    }
+    GraphLabel* label = HeapNewLike<GraphLabel>(axis, text, shown.c_str());
+    if (label == nullptr) return cursor;
+    // Formatted once: its own text shows it as it is.
+    if (GraphText* own = label->OwnText()) own->SetDisplayFormat(u"[General]", graphKindText, true);
+    HeapDelete(cursor);
+    return label;
 }

@@ -563,15 +563,18 @@ int GraphText::FitText(HDC dc, int x, int y, int left, int top, int width, int h
     return 0;
 }
 
-std::u16string GraphText::Ellipsized(HDC dc, const char16_t* text, int width) const {
-    std::u16string expanded = Expanded(text);
+namespace {
+
+constexpr char16_t kEllipsis[] = u"\u2026";
+
+// The first line of expanded text as it fits in width, with the font
+// selected: whole when it is all of the text and fits, else as many of its
+// first characters as fit with an ellipsis after them; empty when not even
+// the ellipsis fits.
+std::u16string EllipsizedLine(std::u16string expanded, const CharWidths& widths, int width) {
     const size_t line = expanded.find(u'\n');
     const bool oneLine = line == std::u16string::npos;
     if (!oneLine) expanded.resize(line);
-    SelectedFont font(dc, CreateFont(false));
-    CharWidths widths(dc);
-    if (!font.ok() || !widths.ok()) return std::u16string();
-    constexpr char16_t kEllipsis[] = u"\u2026";
     int units = 1;
     const int ellipsis = widths.Width(kEllipsis, &units);
     // The widest prefix that leaves room for the ellipsis, and whether the
@@ -592,6 +595,55 @@ std::u16string GraphText::Ellipsized(HDC dc, const char16_t* text, int width) co
     if (whole && oneLine) return expanded;
     if (ellipsis > width) return std::u16string();
     return expanded.substr(0, fits) + kEllipsis;
+}
+
+}  // namespace
+
+std::u16string GraphText::Ellipsized(HDC dc, const char16_t* text, int width) const {
+    SelectedFont font(dc, CreateFont(false));
+    CharWidths widths(dc);
+    if (!font.ok() || !widths.ok()) return std::u16string();
+    return EllipsizedLine(Expanded(text), widths, width);
+}
+
+std::u16string GraphText::Wrapped(HDC dc, const char16_t* text, int width, int lines) const {
+    const std::u16string expanded = Expanded(text);
+    SelectedFont font(dc, CreateFont(false));
+    CharWidths widths(dc);
+    if (!font.ok() || !widths.ok() || lines < 1) return std::u16string();
+    std::u16string out;
+    size_t at = 0;
+    for (int line = 1; at < expanded.size(); ++line) {
+        while (at < expanded.size() && expanded[at] == u' ') ++at;
+        if (at >= expanded.size()) break;
+        if (line > 1) out += u'\n';
+        if (line == lines) {
+            out += EllipsizedLine(expanded.substr(at), widths, width);
+            break;
+        }
+        // The longest run that fits, broken after its last space or hyphen
+        // when it has one, else inside the word (one character at least).
+        int sum = 0, units = 1;
+        size_t end = at, breakAt = std::u16string::npos;
+        while (end < expanded.size() && expanded[end] != u'\n') {
+            const int w = expanded[end] == u'\r' ? 0 : widths.Width(expanded.c_str() + end, &units);
+            if (sum + w > width && end > at) break;
+            sum += w;
+            end += size_t(units);
+            if (expanded[end - 1] == u' ' || expanded[end - 1] == u'-') breakAt = end;
+        }
+        size_t next = end;
+        if (end < expanded.size() && expanded[end] == u'\n') {
+            next = end + 1;
+        } else if (end < expanded.size() && breakAt != std::u16string::npos && expanded[end] != u' ') {
+            end = next = breakAt;
+        }
+        size_t last = end;
+        while (last > at && expanded[last - 1] == u' ') --last;
+        out += expanded.substr(at, last - at);
+        at = next;
+    }
+    return out;
 }
 
 int GraphText::AutoFitFont(HDC dc, const char16_t* text, int boxWidth, int boxHeight) {

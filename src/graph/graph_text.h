@@ -120,6 +120,10 @@ public:
     // many of its first characters as fit with an ellipsis after them;
     // empty when not even the ellipsis fits (or the font cannot be made).
     std::u16string Ellipsized(HDC dc, const char16_t* text, int width) const;
+    // The text (expanded) broken into lines of at most width, after a space
+    // or hyphen where a line has one, else inside a word: at most lines of
+    // them, the last ending in an ellipsis when text is left over.
+    std::u16string Wrapped(HDC dc, const char16_t* text, int width, int lines) const;
     // Shrinks an automatically sized font to the box: 0, -1 not automatic,
     // -2 empty box, -3 empty text.
     int AutoFitFont(HDC dc, const char16_t* text, int boxWidth, int boxHeight);

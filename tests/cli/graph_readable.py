@@ -18,6 +18,9 @@ page and what the rendered pixels show.
 - A legend entry too long for its place ends in an ellipsis and meets no
   other entry.
 - A graph without axis labels shows no "(None)", in 2D and in 3D.
+- Every category keeps a label: long names wrap within their place or end
+  in an ellipsis, in column, line and bar charts, with a name of 3,000
+  characters and with a category font of 30 pixels; no two labels meet.
 """
 import argparse
 import html
@@ -31,6 +34,10 @@ import sys
 from png_reader import read_png
 
 RED = (255, 0, 0)
+REGIONS = ["East", "Northern Territories and Outlying Island Groups", "West",
+           "Southern Administrative Regions of the Coastal Belt"]
+TOWNS = ["North", "East", "South", "Western " + "Reach " * 498]
+DEPTS = ["Admin", "Engineering", "Marketing", "Sales"]
 
 
 def fail(message):
@@ -248,6 +255,40 @@ def legend(charts):
         fail("legend: the entries %s and %s overlap" % pair)
 
 
+def long_names(charts):
+    # Every category keeps a label: two long names among four in column,
+    # line and bar charts, a 3,000-character name, and a category font of
+    # 30 pixels. Each name shows from its first word (wrapped), or as its
+    # first characters and an ellipsis; no label meets another.
+    regions = ("table(column=(type=char(60) name=c dbname=\"regions.c\")\n"
+               " column=(type=number name=v dbname=\"regions.v\")\n"
+               " retrieve=\"SELECT c, v FROM regions ORDER BY n\")")
+    towns = regions.replace("regions", "towns").replace("char(60)", "char(3000)")
+    depts = regions.replace("regions", "depts")
+
+    def graph(kind, font=""):
+        return ("graph(band=summary name=g x=\"10\" y=\"10\" height=\"300\" width=\"400\" graphtype=\"%s\" "
+                "category=\"c\" values=\"sum(v for graph)\" legend=\"0\" %s)" % (kind, font))
+
+    big = "category.dispattr.font.height=\"-30\""
+    cases = [("names_column", regions, graph(7), REGIONS), ("names_line", regions, graph(12), REGIONS),
+             ("names_bar", regions, graph(2), REGIONS), ("names_town", towns, graph(7), TOWNS),
+             ("names_font", depts, graph(7, big), DEPTS), ("names_font_long", regions, graph(7, big), REGIONS)]
+    for name, table, chart, names in cases:
+        words = charts.words(name, table, chart)
+        labels = []
+        for full in names:
+            first = full.split()[0]
+            found = [w for w in words if w[0] == first or
+                     (w[0].endswith("\u2026") and len(w[0]) >= 2 and full.startswith(w[0][:-1]))]
+            if not found:
+                fail("%s: no label of %r among %s" % (name, full[:60], [w[0] for w in words]))
+            labels.append(found[0])
+        pair = overlapping([w for w in words if not re.fullmatch(r"[\d.]+", w[0])])
+        if pair:
+            fail("%s: the labels %s and %s overlap" % ((name,) + pair))
+
+
 def no_none(charts):
     quarters = ("table(column=(type=char(5) name=q dbname=\"quarters.q\")\n"
                 " column=(type=number name=v dbname=\"quarters.v\")\n"
@@ -289,10 +330,16 @@ def main():
         INSERT INTO quarters VALUES ('Q1', 10), ('Q2', NULL), ('Q3', 30), ('Q4', 20), ('Q5', 40);
         CREATE TABLE slices(c TEXT, v REAL);
         INSERT INTO slices VALUES ('Apple', 3), ('Banana', 2), ('Cherry', 4), ('Long' || printf('%.196c', 'x'), 1);
+        CREATE TABLE regions(n INTEGER, c TEXT, v REAL);
+        CREATE TABLE towns(n INTEGER, c TEXT, v REAL);
+        CREATE TABLE depts(n INTEGER, c TEXT, v REAL);
     """)
+    for table, names in (("regions", REGIONS), ("towns", TOWNS), ("depts", DEPTS)):
+        db.executemany("INSERT INTO %s VALUES (?, ?, ?)" % table,
+                       [(i, c, 10 * (i + 1)) for i, c in enumerate(names)])
     db.commit()
     db.close()
-    for case in (stacked_labels, date_labels, many_labels, tiny_values, null_values, legend, no_none):
+    for case in (stacked_labels, date_labels, many_labels, tiny_values, null_values, legend, long_names, no_none):
         if not a.case or case.__name__ in a.case:
             case(charts)
     print("ok")
