@@ -216,6 +216,10 @@ public:
     int16_t fitLines = 1;
     int32_t fitRoom = 0;
     int16_t fitFloor = 0;  // the smallest height the tick text may take (pixels)
+    // The share of the distance between two ticks that the view of a 3D
+    // chart leaves on the screen (1 in a flat chart): the labels are fitted
+    // to what is left.
+    double viewPitch = 1.0;
     // The widest and highest label as the plan measured them (0 unplanned).
     int32_t fitWidth = 0, fitHeight = 0;
     GraphText* fitText = nullptr;

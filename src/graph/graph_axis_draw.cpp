@@ -128,10 +128,11 @@ private:
     void AddText(const GraphElementCodes& codes, GraphValue* value, GraphPoint3 at, int boxX, int boxY, int boxW,
                  int boxH);
     void Rotation();
-    // Whether a label drawn at (x, y) shows whole: inside the chart, across
-    // the axis within its strip (from - 2 .. to + 2), and clear of every
-    // label placed before (which it then joins).
-    bool Place(GraphValue* value, int x, int y, int from, int to);
+    // Whether a label drawn at (x, y) (at the depth z of a 3D chart, where
+    // the view puts it) shows whole: inside the chart, across the axis
+    // within its strip (from - 2 .. to + 2) in a flat chart, and clear of
+    // every label placed before (which it then joins).
+    bool Place(GraphValue* value, int x, int y, int z, int from, int to);
 
     GraphModel* graph_;
     GraphAxis* axis_;
@@ -155,18 +156,25 @@ private:
     std::vector<RECT> own_;
     std::vector<RECT>* placed_;
     int offered_ = 0;
+    // How far below its projected anchor a 3D chart's label is drawn (a
+    // staggered label's second line).
+    int screenY_ = 0;
 };
 
-bool AxisDrawer::Place(GraphValue* value, int x, int y, int from, int to) {
+bool AxisDrawer::Place(GraphValue* value, int x, int y, int z, int from, int to) {
     HDC dc = list_->reference() != nullptr ? list_->reference() : list_->drawing();
     if (value == nullptr || dc == nullptr) return false;
+    // A 3D chart's label stands where the view puts its anchor.
+    GraphPoint3 at{x, y, z};
+    if (three_) list_->Project(&at);
+    at.y += screenY_;
     int left = 0, top = 0, width = 0, height = 0;
-    if (value->TextPlacement(dc, x, y, align_, valign_, &left, &top, &width, &height) != 0) return false;
+    if (value->TextPlacement(dc, at.x, at.y, align_, valign_, &left, &top, &width, &height) != 0) return false;
     if (width <= 0 || height <= 0) return false;
     const RECT box{left, top, left + width, top + height};
     if (box.left < 0 || box.top < 0 || box.right > graph_->width || box.bottom > graph_->height) return false;
     const int low = vertical_ ? box.left : box.top, high = vertical_ ? box.right : box.bottom;
-    if (low < from - 2 || high > to + 2) return false;
+    if (!three_ && (low < from - 2 || high > to + 2)) return false;
     // Two labels keep a pixel between them along the axis (staggered lines
     // may touch across it).
     const int xGap = vertical_ ? 0 : 1, yGap = vertical_ ? 1 : 0;
@@ -434,10 +442,27 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
         y = side_ < 0 ? a_ - k_ : a_ + k_;
     }
     // Staggered labels: every second one a line farther from the axis.
+    // (In a 3D chart the line is a line of the screen, under the projected
+    // anchor.)
+    screenY_ = 0;
     if (axis_->fitMode == 1 && !vertical_) {
-        const int line = maxHeight_;
+        // A line as high as the label stands (the measures of a printer's
+        // font may round apart by a pixel or two).
+        int line = maxHeight_;
+        int left = 0, top = 0, width = 0, height = 0;
+        if (cursor->TextPlacement(dc, x, y, align_, valign_, &left, &top, &width, &height) == 0) {
+            line = std::max(line, height);
+        }
+        if (three_) {
+            // An axis the view slants moves each next label by a step
+            // across it too: the second line is farther by that step.
+            GraphPoint3 here{q, y, 0}, next{q + int(pitch + 0.5), y, 0};
+            list_->Project(&here);
+            list_->Project(&next);
+            line += std::abs(next.y - here.y) + 1;
+        }
         const int row = offered_ % 2;
-        y += side_ < 0 ? -row * line : row * line;
+        (three_ ? screenY_ : y) += side_ < 0 ? -row * line : row * line;
         boxY = side_ < 0 ? a_ - k_ - (row + 1) * line : a_ + k_ + row * line;
         boxH = line;
     }
@@ -455,7 +480,7 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
     // A label is shown whole or not at all: one that would leave the chart
     // or its strip, or meet another, is left out.
     const int from = side_ < 0 ? a_ - k_ - strip_ : a_ + k_;
-    if (!Place(cursor, x, y, from, from + strip_)) {
+    if (!Place(cursor, x, y, 0, from, from + strip_)) {
         HeapDelete(cursor);
         return;
     }
@@ -468,8 +493,8 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
 void AxisDrawer::AddText(const GraphElementCodes& c, GraphValue* value, GraphPoint3 at, int boxX, int boxY,
                          int boxW, int boxH) {
     if (three_) {
-        auto* element = HeapNewLike<GraphText3DElement>(graph_, list_, graph_, c, value, at, 0, 0, align_, valign_,
-                                                        boxX, boxY, boxW, boxH);
+        auto* element = HeapNewLike<GraphText3DElement>(graph_, list_, graph_, c, value, at, 0, screenY_, align_,
+                                                        valign_, boxX, boxY, boxW, boxH);
         if (element == nullptr) HeapDelete(value);
         return;
     }
@@ -641,12 +666,10 @@ void AxisDrawer::SeriesAxis() {
     a_ = labelsRight ? right_ : left_;
     const int anchorX = labelsRight ? right_ + k_ : left_ - k_;
     const int boxX = labelsRight ? right_ + k_ : left_ - k_ - strip_;
-    // The label rotation as for a vertical axis.
-    const bool wasVertical = vertical_;
+    // The labels stand one above the other, turned as for a vertical axis.
     vertical_ = true;
     axisRight_ = labelsRight;
     Rotation();
-    vertical_ = wasVertical;
     const int H = maxHeight_;
     int anchorY = y;
     int boxY = y;
@@ -683,16 +706,18 @@ void AxisDrawer::SeriesAxis() {
                 depth += pitch;
                 const bool show = shown % every_ == 0;
                 ++shown;
-                // A series label wider than the strip beside the plot is
-                // left out rather than cut.
-                int w = 0, h = 0;
-                if (show && cursor != nullptr && cursor->MeasureText(dc, &w, &h) == 0 && w <= strip_ + 2) {
-                    GraphElementCodes c = Codes(graphNoLayer);
-                    c.objectType = 1;
-                    c.series = series;
-                    c.point = index;
-                    AddText(c, cursor, GraphPoint3{anchorX, anchorY, z}, boxX, boxY, strip_, H);
-                    cursor = nullptr;
+                // A series label longer than the strip beside the plot ends
+                // in an ellipsis; one that would meet another is left out.
+                if (show && cursor != nullptr) {
+                    cursor = GraphFittedLabel(axis_, cursor, dc, strip_, 1);
+                    if (Place(cursor, anchorX, anchorY, z, 0, 0)) {
+                        GraphElementCodes c = Codes(graphNoLayer);
+                        c.objectType = 1;
+                        c.series = series;
+                        c.point = index;
+                        AddText(c, cursor, GraphPoint3{anchorX, anchorY, z}, boxX, boxY, strip_, H);
+                        cursor = nullptr;
+                    }
                 }
                 if (axis_->majorTic != 0) {
                     int from = 0, to = 0;
@@ -713,7 +738,6 @@ int GraphDrawAxes(GraphModel* graph) {
     // The category axis's labels are placed first; a value label that would
     // meet one of them (in the corner where the axes meet) is left out.
     std::vector<RECT> placed;
-    if (graph->is3D != 0) AxisDrawer(graph, graph->seriesAxis, false).SeriesAxis();
     switch (graph->baseType) {
     case graphBaseArea:
     case graphBaseColumn:
@@ -729,6 +753,9 @@ int GraphDrawAxes(GraphModel* graph) {
     default:
         break;
     }
+    // The series labels of a 3D chart last: one that would meet a label of
+    // the other axes is left out.
+    if (graph->is3D != 0) AxisDrawer(graph, graph->seriesAxis, false, &placed).SeriesAxis();
     return 0;
 }
 

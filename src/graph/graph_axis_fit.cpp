@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graph/graph_axis.h"
+#include "graph/graph_display_list.h"
 #include "graph/graph_layout.h"
 #include "graph/graph_model.h"
 #include "graph/graph_series.h"
@@ -232,6 +233,37 @@ int GraphLabelGap(const GraphText* text) {
 }
 
 double GraphAxisTickPitch(const GraphModel* graph, const GraphAxis* axis, double length) {
+    return GraphModelTickPitch(graph, axis, length) * axis->viewPitch;
+}
+
+bool GraphFitLabelsToView(GraphModel* graph) {
+    if (graph->is3D == 0 || graph->baseType == graphBasePie) return false;
+    const GraphLayout* L = graph->layout;
+    const int left = L->left[graphRectPlot], top = L->top[graphRectPlot];
+    const int right = left + L->width[graphRectPlot], bottom = top + L->height[graphRectPlot];
+    if (right <= left || bottom <= top) return false;
+    const GraphDisplayList* list = graph->displayList;
+    // The share of a distance along the front of the plot box left on the
+    // screen, a little less for the rounding of positions.
+    auto share = [list](GraphPoint3 a, GraphPoint3 b, bool alongX) {
+        const double model = alongX ? b.x - a.x : b.y - a.y;
+        list->Project(&a);
+        list->Project(&b);
+        const double seen = alongX ? std::abs(b.x - a.x) : std::abs(b.y - a.y);
+        return std::clamp(seen / std::abs(model) * 0.95, 0.05, 1.0);
+    };
+    bool changed = false;
+    auto set = [&changed](GraphAxis* axis, double value) {
+        if (axis == nullptr || std::fabs(axis->viewPitch - value) < 1e-9) return;
+        axis->viewPitch = value;
+        changed = true;
+    };
+    set(graph->HorizontalAxis(), share({left, bottom, 0}, {right, bottom, 0}, true));
+    set(graph->VerticalAxis(), share({left, bottom, 0}, {left, top, 0}, false));
+    return changed;
+}
+
+double GraphModelTickPitch(const GraphModel* graph, const GraphAxis* axis, double length) {
     if (axis->IsScaleAxis()) return axis->MajorPitch(length);
     if (axis->kind == graphAxisIdSeries) {
         const int32_t n = graph->SeriesCount();

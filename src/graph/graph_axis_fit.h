@@ -23,8 +23,14 @@ class GraphValue;
 int GraphLabelGap(const GraphText* text);
 
 // The distance between two ticks of an axis drawn over a length (0 when it
-// has one label only).
+// has one label only): in the plot's model, and as the labels see it (on
+// the screen, in a 3D chart's view).
+double GraphModelTickPitch(const GraphModel* graph, const GraphAxis* axis, double length);
 double GraphAxisTickPitch(const GraphModel* graph, const GraphAxis* axis, double length);
+// Sets the share of their distances that the view of a 3D chart leaves
+// between the ticks of its horizontal and vertical axes: true when that
+// changed, and the chart is to be laid out again.
+bool GraphFitLabelsToView(GraphModel* graph);
 
 // Plans the tick labels of an axis drawn horizontally or not, its ticks
 // pitch apart (0: no limit along it), its strip at most cap deep; sets the

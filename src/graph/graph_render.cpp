@@ -6,6 +6,7 @@
 #include "graph/graph_attributes.h"
 #include "graph/graph_axis.h"
 #include "graph/graph_axis_draw.h"
+#include "graph/graph_axis_fit.h"
 #include "graph/graph_builders.h"
 #include "graph/graph_display_list.h"
 #include "graph/graph_elements.h"
@@ -132,14 +133,24 @@ int GraphRender(GraphModel* graph) {
     graph->hMargin = int32_t(graph->width * 0.08 + 0.5);
     graph->vMargin = int32_t(graph->height * 0.08 + 0.5);
     GraphSetDataRanges(graph);
+    for (GraphAxis* axis : {graph->seriesAxis, graph->categoryAxis, graph->valueAxis}) {
+        if (axis != nullptr) axis->viewPitch = 1.0;
+    }
     GraphSizeFonts(graph);
     GraphDisplayList* list = graph->displayList;
     list->Clear();
     list->SetPieOrder(graph->baseType == graphBasePie);
     GraphCreateTextReport(graph);
     GraphUpdateGraphColumns(graph);
-    const int laid = GraphLayoutPlot(graph);
+    int laid = GraphLayoutPlot(graph);
     list->view()->Compute(graph);
+    // A 3D chart is laid out again, its labels fitted to the distances its
+    // view leaves between their ticks.
+    if (laid == 0 && GraphFitLabelsToView(graph)) {
+        GraphSizeFonts(graph);
+        laid = GraphLayoutPlot(graph);
+        list->view()->Compute(graph);
+    }
     GraphAdjust3DLayout(graph);
     GraphScale3DAxisTexts(graph);
     if (list->drawing() != nullptr) {

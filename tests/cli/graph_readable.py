@@ -21,6 +21,10 @@ page and what the rendered pixels show.
 - Every category keeps a label: long names wrap within their place or end
   in an ellipsis, in column, line and bar charts, with a name of 3,000
   characters and with a category font of 30 pixels; no two labels meet.
+- 3D charts fit their labels to the distances their view leaves: four
+  names on 3D area, line and column charts, the value axis of a 3D bar
+  chart of 1,000 categories and the upright labels of a 3D column chart
+  of them, each whole and none over another.
 """
 import argparse
 import html
@@ -289,6 +293,45 @@ def long_names(charts):
             fail("%s: the labels %s and %s overlap" % ((name,) + pair))
 
 
+def labels_3d(charts):
+    # 3D charts fit their labels as flat ones do, to the distances the view
+    # leaves between their ticks: 3D area, line and column charts over four
+    # departments show each name apart from the others; with 1,000
+    # categories a 3D bar chart's value axis reads whole numbers and a 3D
+    # column chart's upright labels meet no other.
+    depts = ("table(column=(type=char(60) name=c dbname=\"depts.c\")\n"
+             " column=(type=number name=v dbname=\"depts.v\")\n"
+             " retrieve=\"SELECT c, v FROM depts ORDER BY n\")")
+    many = ("table(column=(type=char(5) name=q dbname=\"many.q\")\n"
+            " column=(type=number name=amount dbname=\"many.amount\")\n"
+            " retrieve=\"SELECT q, amount FROM many\")")
+
+    def graph(kind, category):
+        return ("graph(band=summary name=g x=\"10\" y=\"10\" height=\"300\" width=\"400\" graphtype=\"%s\" "
+                "category=\"%s\" values=\"sum(%s for graph)\" legend=\"0\")" %
+                (kind, category, "v" if category == "c" else "amount"))
+
+    for kind in ("15", "16", "8"):
+        words = charts.words("depts3d_" + kind, depts, graph(kind, "c"))
+        names = [w for w in words if w[0] in DEPTS]
+        if sorted(w[0] for w in names) != sorted(DEPTS):
+            fail("3D type %s: the categories read %s" % (kind, [w[0] for w in words]))
+        pair = overlapping(names)
+        if pair:
+            fail("3D type %s: the labels %s and %s overlap" % ((kind,) + pair))
+    words = charts.words("many3d_bar", many, graph("3", "q"))
+    numbers = [w for w in words if re.fullmatch(r"\d+", w[0])]
+    if len(numbers) < 3 or any(int(w[0]) % 500 for w in numbers) or overlapping(numbers):
+        fail("3D bar of 1,000 categories: the value axis reads %s" % [w[0] for w in numbers])
+    words = charts.words("many3d_column", many, graph("8", "q"))
+    labels = [w for w in words if w[0].startswith("Q")]
+    if len(labels) < 5 or any(not re.fullmatch(r"Q\d{4}", w[0]) for w in labels):
+        fail("3D column of 1,000 categories: the labels read %s" % [w[0] for w in labels])
+    pair = overlapping(labels)
+    if pair:
+        fail("3D column of 1,000 categories: the labels %s and %s overlap" % pair)
+
+
 def no_none(charts):
     quarters = ("table(column=(type=char(5) name=q dbname=\"quarters.q\")\n"
                 " column=(type=number name=v dbname=\"quarters.v\")\n"
@@ -339,7 +382,8 @@ def main():
                        [(i, c, 10 * (i + 1)) for i, c in enumerate(names)])
     db.commit()
     db.close()
-    for case in (stacked_labels, date_labels, many_labels, tiny_values, null_values, legend, long_names, no_none):
+    for case in (stacked_labels, date_labels, many_labels, tiny_values, null_values, legend, long_names, labels_3d,
+                 no_none):
         if not a.case or case.__name__ in a.case:
             case(charts)
     print("ok")
