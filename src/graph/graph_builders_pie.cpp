@@ -52,6 +52,13 @@ void AddLabelText(GraphModel* graph, GraphValue* label, HeapObject* series, int3
     HDC dc = graph->displayList->reference() != nullptr ? graph->displayList->reference()
                                                           : graph->displayList->drawing();
     label->TextPlacement(dc, at.x, at.y, &left, &top, &width, &height);
+    // A label that would leave the chart moves inside it.
+    const int dx = left < 0 ? -left : std::min(0, graph->width - (left + width));
+    const int dy = top < 0 ? -top : std::min(0, graph->height - (top + height));
+    at.x += dx;
+    at.y += dy;
+    left += dx;
+    top += dy;
     GraphElementCodes codes;
     codes.objectType = objectType;
     codes.subType = 12;

@@ -26,8 +26,28 @@ COLORREF DefaultPaletteColor(int n) {
         0x808080, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF,
         0x000080, 0x008000, 0x800000, 0x008080, 0x808000, 0x800080, 0xC000C0,
     };
-    const int i = n % 14;
-    return i < 0 ? 0x000000 : kPalette[i];
+    if (n < 0) return n % 14 == 0 ? kPalette[0] : 0x000000;
+    if (n < 15) return kPalette[n % 14];
+    // Past the palette (series 15 on), colours of their own: hues a golden
+    // angle apart, in two saturations and three brightnesses.
+    const int k = n - 15;
+    const double hue = std::fmod(k * 137.50776405, 360.0) / 60.0;
+    const double saturation = k % 2 == 0 ? 0.8 : 0.5;
+    const double value = (k / 2) % 3 == 0 ? 0.95 : (k / 2) % 3 == 1 ? 0.7 : 0.5;
+    const double chroma = value * saturation;
+    const double x = chroma * (1 - std::fabs(std::fmod(hue, 2.0) - 1));
+    double r = 0, g = 0, b = 0;
+    switch (int(hue)) {
+    case 0: r = chroma, g = x; break;
+    case 1: r = x, g = chroma; break;
+    case 2: g = chroma, b = x; break;
+    case 3: g = x, b = chroma; break;
+    case 4: r = x, b = chroma; break;
+    default: r = chroma, b = x; break;
+    }
+    const double m = value - chroma;
+    auto byte = [m](double c) { return COLORREF(std::lround((c + m) * 255)); };
+    return byte(r) | byte(g) << 8 | byte(b) << 16;
 }
 
 uint32_t HalfColor(uint32_t color) {

@@ -27,8 +27,9 @@ enum : uint32_t {
 // system colours (flags kept, low 24 bits replaced); unchanged without one
 // of the first six flags. The first flag set decides.
 uint32_t ResolveSystemColor(uint32_t color);
-// The default colour of series n (n modulo 14; a negative remainder gives
-// black).
+// The default colour of series n: the 14 colours of the palette for n up
+// to 14 (n modulo 14; a negative remainder gives black), then a colour of
+// its own for each n, none like another.
 COLORREF DefaultPaletteColor(int n);
 // Every channel halved, the flag byte kept.
 uint32_t HalfColor(uint32_t color);

@@ -171,12 +171,11 @@ int GraphLayoutPlot(GraphModel* graph) {
     L->Set(graphRectTitle, hm, vm / 5, a, th);
     int f = th + vm / 5 + vm / 3;
 
-    // Legend.
-    int lw = 0, eh = 0;
-    const int legendResult = graph->legend != nullptr ? graph->legend->Measure(&lw, &eh) : 1;
-    if (legendResult < 0) return -1;
-    lw += W / 35 + (hm / 3) * 4;
-    eh += eh / 10;
+    // Legend: laid out in the room the plot leaves it.
+    int l = 0, lh = 0;
+    if (graph->legend != nullptr && graph->legend->Shown() && graph->legend->Plan(W, H, hm, vm, &l, &lh) < 0) {
+        return -1;
+    }
     int m = 0, o = 0, t = 0;
     const int location = graph->legend != nullptr ? graph->legend->location : 0;
     if (location < 0 || location > 4) return -1;
@@ -186,13 +185,7 @@ int GraphLayoutPlot(GraphModel* graph) {
         t = H - f - (vm / 3) * 3;
         f += vm / 3;
     } else {
-        const int n = graph->legend->EntryCount();
-        // A legend beside the plot is at most as tall as the chart leaves
-        // room for; its entries share what it has (GraphLegend::Build).
-        const int lh = std::min(n * eh + (vm / 3) * 5, std::max(H - 2 * (vm / 3), 1));
-        const int l = std::min(W / 2, lw);
-        int h = 4 * (vm / 3);
-        if (eh > h && eh < H / 2) h = eh;
+        const int h = lh;
         switch (location) {
         case 1:
             L->Set(graphRectLegend, hm / 3, (H - lh) / 2, l, lh);
@@ -322,17 +315,19 @@ int GraphLayoutPlot(GraphModel* graph) {
             ph = std::max(ph, h);
         }
     };
+    // The pie keeps at least a third of the plot area's smaller side: its
+    // labels are made smaller (when they size themselves) to leave it that.
+    const int floor = std::min(L->width[2], L->height[2]) / 3;
+    auto labelsTooBig = [&] { return L->width[2] - 2 * pw < floor || L->height[2] - 2 * ph < floor; };
     measurePieLabels();
     Shrink(graph->pieLabelText, [&] {
-        if (!(L->width[2] / 4 < pw)) return false;
+        if (!labelsTooBig()) return false;
         measurePieLabels();
-        return L->width[2] / 4 < pw;
+        return labelsTooBig();
     });
-    const int pieH = L->height[2] - 2 * ph;
-    if (pieH <= 9) return graphLayoutNoRoom;
-    const int pieW = L->width[2] - 2 * pw;
-    if (pieW <= 9) return graphLayoutNoRoom;
-    graph->plotSize = std::min(pieW, pieH);
+    const int pieSize = std::max(std::min(L->width[2] - 2 * pw, L->height[2] - 2 * ph), floor);
+    if (pieSize <= 9) return graphLayoutNoRoom;
+    graph->plotSize = pieSize;
     graph->centreX = L->left[2] + L->width[2] / 2;
     graph->centreY = L->top[2] + L->height[2] / 2;
     return 0;

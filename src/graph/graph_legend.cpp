@@ -1,6 +1,7 @@
 #include "graph/graph_legend.h"
 
 #include <algorithm>
+#include <string>
 
 #include "graph/graph_color.h"
 #include "graph/graph_display_list.h"
@@ -68,6 +69,78 @@ int GraphLegend::Measure(int* width, int* height) {
     return 0;
 }
 
+namespace {
+
+int CeilDiv(int a, int b) {
+    return b > 0 ? (a + b - 1) / b : a;
+}
+
+}  // namespace
+
+int GraphLegend::Plan(int W, int H, int hm, int vm, int* width, int* height) {
+    *width = 0;
+    *height = 0;
+    const int n = EntryCount();
+    columns = rows = 1;
+    shown = n;
+    const bool side = location == 1 || location == 2;
+    int lw = 0, eh = 0;
+    auto measure = [&] {
+        if (Measure(&lw, &eh) < 0) return false;
+        lw += W / 35 + (hm / 3) * 4;
+        eh = std::max(eh + eh / 10, 1);
+        return true;
+    };
+    if (!measure()) return -1;
+    // The room the plot leaves: it keeps half the chart's width beside the
+    // legend (a pie, with its labels around it, three fifths), and three
+    // fifths of its height above or below it.
+    const bool pie = graph->baseType == graphBasePie;
+    const int maxW = side ? (pie ? W * 2 / 5 : W / 2) : W - (hm / 3) * 4;
+    const int pad = side ? (vm / 3) * 5 : 2 * (vm / 3);
+    const int maxH = side ? std::max(H - 2 * (vm / 3), 1) : std::max(H * 2 / 5, 1);
+    // An entry keeps a few characters beside its colour box.
+    auto least = [&] { return W / 25 + (hm / 3) * 5 / 2 + 2 * eh; };
+    auto lay = [&] {
+        const int whole = std::max(1, maxW / std::max(1, std::min(lw, maxW)));
+        if (side) {
+            const int most = std::max(1, (maxH - pad) / eh);
+            columns = std::clamp(CeilDiv(n, most), 1, whole);
+            rows = std::min(most, CeilDiv(n, columns));
+        } else {
+            columns = maxW / std::max(n, 1) >= least() ? n : std::min(whole, n);
+            rows = std::min(std::max(1, (maxH - pad) / eh), CeilDiv(n, columns));
+        }
+        return int64_t(columns) * rows >= n;
+    };
+    if (!lay() && text != nullptr && text->autosize()) {
+        // Smaller, down to two thirds of its height (7 pixels at least).
+        LONG& h = text->font().lfHeight;
+        const int sign = h < 0 ? -1 : 1;
+        const int start = std::abs(int(h));
+        const int floor = std::min(start, std::max(7, start * 2 / 3));
+        for (int size = start - 1; size >= floor; --size) {
+            h = LONG(sign * size);
+            if (!measure()) return -1;
+            if (lay()) break;
+        }
+    }
+    const int places = columns * rows;
+    shown = n <= places ? n : places - 1;
+    if (side) {
+        *width = std::min(maxW, columns * lw);
+        *height = std::min(rows * eh + pad, maxH);
+    } else if (rows > 1) {
+        *width = maxW;
+        *height = rows * eh + pad;
+    } else {
+        *width = maxW;
+        *height = 4 * (vm / 3);
+        if (eh > *height && eh < H / 2) *height = eh;
+    }
+    return 0;
+}
+
 int GraphLegend::Build() {
     if (location == 0) return 1;
     const bool pie = graph->baseType == graphBasePie;
@@ -84,41 +157,33 @@ int GraphLegend::Build() {
         sh = sh * 7 / 8;
     }
     const int g = graph->hMargin / 3;
-    int stepX = 0, stepY = 0, entryWidth = 0, baseline = 0;
-    int32_t shown = n;
-    if (location == 1 || location == 2) {
-        const int p = (H - (e / 2) * 3) / n;
-        stepY = p;
-        entryWidth = W;
-        sh = std::min(sh, p * 7 / 8);
-        baseline = top + p;
-        // Entries one above the other never overlap: an automatically sized
-        // text shrinks to their height, and when even that is too tall only
-        // the entries that have room are shown.
-        GraphDisplayList* entries = graph->displayList;
-        HDC measure = entries->reference() != nullptr ? entries->reference() : entries->drawing();
-        if (text != nullptr && measure != nullptr && p > 0) {
-            int lineHeight = text->LineHeight(measure);
-            while (lineHeight > p && text->autosize() && std::abs(text->font().lfHeight) > 4) {
-                LONG& h = text->font().lfHeight;
-                h += h > 0 ? -1 : 1;
-                lineHeight = text->LineHeight(measure);
-            }
-            if (lineHeight > p) {
-                shown = std::max<int32_t>(1, int32_t(int64_t(n) * p / lineHeight));
-                stepY = (H - (e / 2) * 3) / shown;
-                baseline = top + stepY;
-            }
-        }
+    // The places of the plan: down its columns beside the plot, along its
+    // rows above or below it.
+    const bool side = location == 1 || location == 2;
+    const int cols = std::max<int32_t>(columns, 1), lines = std::max<int32_t>(rows, 1);
+    const int32_t placesShown = std::min<int32_t>(n, std::max<int32_t>(shown, 0));
+    int entryWidth = 0, pitch = 0;
+    if (side) {
+        pitch = (H - (e / 2) * 3) / lines;
+        entryWidth = W / cols;
+        sh = std::min(sh, pitch * 7 / 8);
     } else {
-        const int q = (W - g * 3) / n;
-        stepX = q;
-        entryWidth = q;
-        if (q / 4 < sw) sw = q / 12;
-        baseline = top + H - e * 3;
+        entryWidth = (W - g * 3) / cols;
+        if (entryWidth / 4 < sw) sw = entryWidth / 12;
+        pitch = lines > 1 ? (H - 2 * (graph->vMargin / 3)) / lines : 0;
+        sh = lines > 1 ? std::min(sh, pitch * 7 / 8) : sh;
     }
-    int entryX = left + g;
-    int textX = entryX + g + sw;
+    int entryX = 0, textX = 0, baseline = 0;
+    auto place = [&](int32_t k) {
+        const int column = side ? k / lines : k % cols;
+        const int line = side ? k % lines : k / cols;
+        entryX = left + g + column * entryWidth;
+        textX = entryX + g + sw;
+        if (side) baseline = top + (line + 1) * pitch;
+        else if (lines > 1) baseline = top + graph->vMargin / 3 + line * pitch + pitch - (pitch - sh) / 2;
+        else baseline = top + H - e * 3;
+    };
+    place(0);
     GraphDisplayList* list = graph->displayList;
 
     // The frame: the legend text's colours exchanged.
@@ -170,22 +235,24 @@ int GraphLegend::Build() {
         if (element == nullptr) HeapDelete(value);
         return true;
     };
-    int32_t placed = 0;
-    auto advance = [&] {
-        ++placed;
-        entryX += stepX;
-        textX += stepX;
-        baseline += stepY;
+    int32_t placed = 0, more = 0;
+    auto advance = [&] { place(++placed); };
+    // The entries past the places shown are counted, not drawn.
+    auto room = [&] {
+        if (placed < placesShown) return true;
+        ++more;
+        return false;
     };
     if (!pie) {
         const bool lineLike = graph->baseType == graphBaseScatter || graph->type == 11;
         for (int pass = 0; pass < 2; ++pass) {
             const int base = graph->baseType;
             if (pass == 0 && base != graphBaseArea && base != graphBaseBar && base != graphBaseColumn) continue;
-            for (int32_t i = 1; i <= graph->SeriesCount() && placed < shown; ++i) {
+            for (int32_t i = 1; i <= graph->SeriesCount(); ++i) {
                 GraphSeries* s = graph->Series(i);
                 if (s == nullptr) continue;
                 if (pass == 0 ? s->overlay == 0 : (s->overlay != 0 && !lineLike)) continue;
+                if (!room()) continue;
                 GraphUpdateSeriesColumns(graph, i);
                 if (!entryText(s, 1, -1)) return -1;
                 GraphAttributeSet* own = s->set() != nullptr ? HeapNewLike<GraphAttributeSet>(graph, *s->set()) : nullptr;
@@ -212,10 +279,11 @@ int GraphLegend::Build() {
                 advance();
             }
         }
-        return 0;
+        return More(more, textX, baseline, entryWidth - (g + sw), sh);
     }
     const GraphSeries* only = graph->SeriesCount() == 1 ? graph->Series(1) : nullptr;
-    for (int32_t i = 1; i <= n && placed < shown; ++i) {
+    for (int32_t i = 1; i <= n; ++i) {
+        if (!room()) continue;
         GraphUpdateCategoryColumns(graph, i);
         if (const GraphValue* category = graph->categories->At(i)) {
             category->StoreToReportItem(graph->textReport, 1, graphColCategory);
@@ -237,5 +305,23 @@ int GraphLegend::Build() {
         HeapNewLike<GraphLegendSymbolElement>(graph, list, this, c, entryX, baseline - sh, sw, sh, own);
         advance();
     }
+    return 0;
+}
+
+int GraphLegend::More(int32_t count, int x, int baseline, int width, int height) {
+    if (count <= 0) return 0;
+    std::u16string label = u"+";
+    for (char c : std::to_string(count)) label += char16_t(c);
+    label += u" more";
+    GraphLabel* value = HeapNewLike<GraphLabel>(graph, text, label.c_str());
+    if (value == nullptr) return 0;
+    // Its own text, which shows it as it is.
+    if (GraphText* own = value->OwnText()) own->SetDisplayFormat(u"[General]", graphKindText, true);
+    GraphElementCodes c;
+    c.objectType = c.subType = 8;
+    c.layer = -1;
+    auto* element = HeapNewLike<GraphTextElement>(graph, graph->displayList, this, c, value, x, baseline, 0, 2, x,
+                                                  baseline - height, width, height);
+    if (element == nullptr) HeapDelete(value);
     return 0;
 }

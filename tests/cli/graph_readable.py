@@ -25,6 +25,10 @@ page and what the rendered pixels show.
   names on 3D area, line and column charts, the value axis of a 3D bar
   chart of 1,000 categories and the upright labels of a 3D column chart
   of them, each whole and none over another.
+- A legend leaves the plot room: a pie 200 and 300 pixels wide beside its
+  legend keeps its size, every entry listed; 40 series are all named in a
+  side or bottom legend, or as many as have room and "+N more"; and each
+  of them has a colour of its own.
 """
 import argparse
 import html
@@ -42,6 +46,8 @@ REGIONS = ["East", "Northern Territories and Outlying Island Groups", "West",
            "Southern Administrative Regions of the Coastal Belt"]
 TOWNS = ["North", "East", "South", "Western " + "Reach " * 498]
 DEPTS = ["Admin", "Engineering", "Marketing", "Sales"]
+FRUIT = {"short": ["Apple", "Fig", "Pear", "Plum"],
+         "long": ["Apple", "Figs from the southern orchards of the old valley estate", "Pear", "Plum"]}
 
 
 def fail(message):
@@ -332,6 +338,67 @@ def labels_3d(charts):
         fail("3D column of 1,000 categories: the labels %s and %s overlap" % pair)
 
 
+def legend_room(charts):
+    # A legend leaves the plot room: a pie 200 pixels wide beside a legend
+    # of four short names, and one 300 pixels wide beside a long name, keep
+    # a pie of some size, every name listed.
+    fruit = ("table(column=(type=char(60) name=c dbname=\"fruit.c\")\n"
+             " column=(type=number name=v dbname=\"fruit.v\")\n"
+             " retrieve=\"SELECT c, v FROM fruit WHERE k = '%s' ORDER BY c\")")
+    for kind, width, least in (("short", 200, 30), ("long", 300, 45)):
+        pie = ("graph(band=summary name=g x=\"10\" y=\"10\" height=\"300\" width=\"%d\" graphtype=\"13\" "
+               "category=\"c\" values=\"sum(v for graph)\" legend=\"2\" title=\"\")" % width)
+        rows = charts.pixels("pie_" + kind, fruit % kind, pie)
+        # The slices: the palette's red, green, blue and yellow, left of the
+        # legend (whose colour boxes are the same colours).
+        slices = [(x, y) for y, row in enumerate(rows) for x, p in enumerate(row[:width + 10])
+                  if p in ((255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0))]
+        xs = sorted(x for x, _ in slices)
+        # The pie is the run of slice colours from the left; the legend's
+        # boxes stand apart from it to the right.
+        run = [xs[0]]
+        for x in xs[1:]:
+            if x - run[-1] > 3:
+                break
+            run.append(x)
+        across = run[-1] - run[0] + 1
+        if across < least:
+            fail("%s pie beside its legend: %d pixels across (%d at least)" % (kind, across, least))
+        words = [w[0] for w in charts.words("pie_" + kind, fruit % kind, pie)]
+        for name in FRUIT[kind]:
+            first = name.split()[0]
+            if not any(w == first or (w.endswith("\u2026") and name.startswith(w[:-1])) for w in words):
+                fail("%s pie: no legend entry of %r among %s" % (kind, name, words))
+    # 40 series: the side and the bottom legend list every series, named, or
+    # as many as have room and "+N more" for the rest.
+    forty = ("table(column=(type=char(20) name=s dbname=\"forty.s\")\n"
+             " column=(type=char(5) name=c dbname=\"forty.c\")\n"
+             " column=(type=number name=v dbname=\"forty.v\")\n"
+             " retrieve=\"SELECT s, c, v FROM forty ORDER BY s, c\")")
+    for location in (2, 4):
+        chart = ("graph(band=summary name=g x=\"10\" y=\"10\" height=\"300\" width=\"400\" graphtype=\"7\" "
+                 "category=\"c\" series=\"s\" values=\"sum(v for graph)\" legend=\"%d\")" % location)
+        words = [w[0] for w in charts.words("forty_%d" % location, forty, chart)]
+        named = [int(n) for s, n in zip(words, words[1:]) if s == "Series" and re.fullmatch(r"\d\d", n)]
+        more = [int(w[1:]) for w, n in zip(words, words[1:]) if re.fullmatch(r"\+\d+", w) and n == "more"]
+        if len(named) < 10 or sorted(named) != list(range(1, len(named) + 1)) or len(named) + sum(more) != 40:
+            fail("40 series, legend %d: it names %s and %s more" % (location, named, more))
+    # Each of 40 series in a colour of its own.
+    wide = ("graph(band=summary name=g x=\"10\" y=\"10\" height=\"300\" width=\"1000\" graphtype=\"7\" "
+            "category=\"c\" series=\"s\" values=\"sum(v for graph)\" legend=\"0\")")
+    one = forty.replace("ORDER BY s, c", "WHERE c = 'Q1' ORDER BY s, c")
+    rows = charts.pixels("forty_colours", one, wide)
+    # The columns' colours: those that fill their insides (not the edges'
+    # blends), other than the paper's white and the outlines' black.
+    count = {}
+    for row in rows:
+        for p in row:
+            count[p] = count.get(p, 0) + 1
+    colours = [p for p, n in count.items() if n >= 50 and p not in ((255, 255, 255), (0, 0, 0))]
+    if len(colours) < 40:
+        fail("40 series in %d colours: %s" % (len(colours), colours))
+
+
 def no_none(charts):
     quarters = ("table(column=(type=char(5) name=q dbname=\"quarters.q\")\n"
                 " column=(type=number name=v dbname=\"quarters.v\")\n"
@@ -376,14 +443,21 @@ def main():
         CREATE TABLE regions(n INTEGER, c TEXT, v REAL);
         CREATE TABLE towns(n INTEGER, c TEXT, v REAL);
         CREATE TABLE depts(n INTEGER, c TEXT, v REAL);
+        CREATE TABLE fruit(k TEXT, c TEXT, v REAL);
+        CREATE TABLE forty(s TEXT, c TEXT, v REAL);
+        WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 40)
+            INSERT INTO forty SELECT printf('Series %02d', i), q, i + length(q) FROM k,
+                (SELECT 'Q1' AS q UNION ALL SELECT 'Q2' UNION ALL SELECT 'Q3');
     """)
+    for kind, names in FRUIT.items():
+        db.executemany("INSERT INTO fruit VALUES (?, ?, ?)", [(kind, c, v) for c, v in zip(names, (3, 1, 2, 4))])
     for table, names in (("regions", REGIONS), ("towns", TOWNS), ("depts", DEPTS)):
         db.executemany("INSERT INTO %s VALUES (?, ?, ?)" % table,
                        [(i, c, 10 * (i + 1)) for i, c in enumerate(names)])
     db.commit()
     db.close()
     for case in (stacked_labels, date_labels, many_labels, tiny_values, null_values, legend, long_names, labels_3d,
-                 no_none):
+                 legend_room, no_none):
         if not a.case or case.__name__ in a.case:
             case(charts)
     print("ok")

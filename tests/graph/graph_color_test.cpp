@@ -3,6 +3,7 @@
 // the monochrome rules, and the names and parsers of the graph dialogs.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "graph_fixture.h"
@@ -35,8 +36,11 @@ TEST(GraphColors, PaletteHalvesAndHatches) {
         int n;
         COLORREF color;
     } palette[] = {{1, 0x0000FF}, {2, 0x00FF00}, {3, 0xFF0000}, {0, 0x808080}, {14, 0x808080},
-                   {13, 0xC000C0}, {15, 0x0000FF}, {-1, 0x000000}, {-14, 0x808080}};
+                   {13, 0xC000C0}, {-1, 0x000000}, {-14, 0x808080}};
     for (const Case& c : palette) EXPECT_EQ(DefaultPaletteColor(c.n), c.color) << c.n;
+    // Past the palette every series has a colour of its own.
+    std::set<COLORREF> seen;
+    for (int n = 1; n <= 300; ++n) EXPECT_TRUE(seen.insert(DefaultPaletteColor(n)).second) << n;
     EXPECT_EQ(HalfColor(0xFFFFFF), 0x7F7F7Fu);
     EXPECT_EQ(HalfColor(0x20FF8001), 0x207F4000u);
     // Palette colours get a hatch by their position, others by their low bit.
