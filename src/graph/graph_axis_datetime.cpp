@@ -107,8 +107,11 @@ int MonthLength(const shDateTime& r) {
 }  // namespace
 
 int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue* dataMaximum) {
-    // 1. The ends: the data's own, unless the user's are kept.
-    if (autoscale == 1 || minValDateTime == nullptr || maxValDateTime == nullptr) {
+    // 1. The ends: the data's own, unless the user's are kept. The minimum
+    // is aligned to whole steps of the unit the span calls for (step 5), not
+    // to the midnight of its day: a span of minutes keeps its minutes.
+    const bool fromData = autoscale == 1 || minValDateTime == nullptr || maxValDateTime == nullptr;
+    if (fromData) {
         if (dataMinimum == nullptr || dataMaximum == nullptr) return 1;
         GraphValue* lo = dataMinimum->CloneTo(this);
         GraphValue* hi = dataMaximum->CloneTo(this);
@@ -119,7 +122,6 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
         }
         ReplaceValue(minValDateTime, lo);
         ReplaceValue(maxValDateTime, hi);
-        if (dataType != graphKindDate) EditRecord(AsDateTime(lo), ToMidnight);
     }
     GraphDateTimeValue* lo = AsDateTime(minValDateTime);
     GraphDateTimeValue* hi = AsDateTime(maxValDateTime);
@@ -127,11 +129,43 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
     // 2.
     lo->ShareText(valueText);
     hi->ShareText(valueText);
-    // 3. Equal ends open a span of half a day or half a year.
-    if (lo->Compare(*hi) == 0) {
-        if (dataType == graphKindTime) hi->AddHours(12);
-        else hi->AddMonths(6);
+    // 3. Equal ends (every value at one instant) open a span from that
+    // instant, which stays the minimum, its first tick and label: half a day
+    // for a time of day, a week for a date.
+    const bool instant = lo->Compare(*hi) == 0;
+    if (instant) {
+        const shDateTime at = lo->record();
+        const bool timeOfDay = dataType == graphKindTime ||
+                               (dataType != graphKindDate && HasTime(at) &&
+                                (at.hour != 0 || at.minute != 0 || at.second != 0 || at.fraction != 0));
+        if (timeOfDay) hi->AddHours(12);
+        else hi->AddDays(7);
     }
+    // The data's minimum cut to a multiple of v of a unit of time: what is
+    // below the unit goes, and the unit's own count drops to the multiple.
+    const bool alignMinimum = fromData && !instant && HasTime(lo->record());
+    auto alignDown = [&](int unit, int v) {
+        if (!alignMinimum) return;
+        EditRecord(lo, [unit, v](shDateTime& r) {
+            switch (unit) {
+            case unitHours:
+                r.fraction = 0, r.second = 0, r.minute = 0;
+                r.hour = uint8_t(r.hour - r.hour % v);
+                break;
+            case unitMinutes:
+                r.fraction = 0, r.second = 0;
+                r.minute = uint8_t(r.minute - r.minute % v);
+                break;
+            case unitSeconds:
+                r.fraction = 0;
+                r.second = uint8_t(r.second - r.second % v);
+                break;
+            default:
+                r.fraction = r.fraction - r.fraction % uint32_t(v);
+                break;
+            }
+        });
+    };
     // 4. The step: v units.
     int v = 0;
     int unit = tickUnit;
@@ -182,25 +216,33 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
     // 5. Alignment of the ends to whole steps.
     const bool dateAxis = dataType == graphKindDate;
     bool aligned = true;
-    switch (unit) {
+    // The span opened from an instant is whole steps already.
+    switch (instant ? 0 : unit) {
+    case 0:
+        aligned = unit >= unitYears && unit <= unitMicroseconds;
+        break;
     case unitMicroseconds: {
+        alignDown(unit, v);
         const int r = hi->record().fraction % v;
         if (r != 0) hi->AddMicroseconds(v - r);
         break;
     }
     case unitSeconds: {
+        alignDown(unit, v);
         if (Truncate(hi, [](shDateTime& r) { r.fraction = 0; })) hi->AddSeconds(1);
         const int r = hi->record().second % v;
         if (r != 0) hi->AddSeconds(v - r);
         break;
     }
     case unitMinutes: {
+        alignDown(unit, v);
         if (Truncate(hi, [](shDateTime& r) { r.fraction = 0, r.second = 0; })) hi->AddMinutes(1);
         const int r = hi->record().minute % v;
         if (r != 0) hi->AddMinutes(v - r);
         break;
     }
     case unitHours: {
+        alignDown(unit, v);
         if (Truncate(hi, [](shDateTime& r) { r.fraction = 0, r.second = 0, r.minute = 0; })) hi->AddHours(1);
         const int r = hi->record().hour % v;
         if (r != 0) hi->AddHours(v - r);
@@ -208,7 +250,7 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
     }
     case unitDays: {
         if (!dateAxis) {
-            EditRecord(lo, ToMidnight);
+            if (!instant) EditRecord(lo, ToMidnight);
             if (Truncate(hi, ToMidnight)) hi->AddDays(1);
         }
         const int64_t r = Days(hi->record(), lo->record()) % v;
@@ -216,7 +258,7 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
         break;
     }
     case unitMonths: {
-        EditRecord(lo, [&](shDateTime& r) {
+        if (!instant) EditRecord(lo, [&](shDateTime& r) {
             if (!dateAxis) ToMidnight(r);
             r.day = 1;
             r.month = uint8_t(r.month - r.month % v);
@@ -231,7 +273,7 @@ int GraphAxis::AutoscaleDateTime(const GraphValue* dataMinimum, const GraphValue
         break;
     }
     case unitYears: {
-        EditRecord(lo, [&](shDateTime& r) {
+        if (!instant) EditRecord(lo, [&](shDateTime& r) {
             if (!dateAxis) ToMidnight(r);
             r.month = 0;
             r.day = 1;

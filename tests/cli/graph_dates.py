@@ -9,6 +9,8 @@ chose, and the rendered PNG shows each order's symbol at its date.
   49 days): weeks from 2024-02-02 to 2024-03-29 (the afternoon of the last
   order moves the end past 2024-03-22), and the symbols lie at their order
   times between those ends.
+- Five minutes past noon: minutes from 12:00 to 12:05, the symbols at their
+  times; values all at one instant: the instant is the first tick, labelled.
 """
 import datetime
 import os
@@ -66,6 +68,61 @@ def labels(text, pattern):
     return found
 
 
+def axis_x(rows):
+    """The x of the vertical axis line: the column with the longest run of
+    black."""
+    best, where = 0, 0
+    for x in range(len(rows[0])):
+        run_length = longest = 0
+        for row in rows:
+            run_length = run_length + 1 if row[x] == (0, 0, 0) else 0
+            longest = max(longest, run_length)
+        if longest > best:
+            best, where = longest, x
+    return where
+
+
+def minutes_and_instants(a, db):
+    """A date-time axis fits the span of its values: five minutes past noon
+    are labelled by the minute from 12:00 to 12:05, the symbols where their
+    times are; values all at one instant stand at a labelled tick, the
+    first, at that instant (not at an end of a span from midnight)."""
+    run([a.sqlite3, db, "CREATE TABLE moments(kind TEXT, at TEXT, amount REAL);"
+         "INSERT INTO moments VALUES ('span', '2024-03-10 12:00:00', 5), ('span', '2024-03-10 12:01:30', 7),"
+         "('span', '2024-03-10 12:03:00', 4), ('span', '2024-03-10 12:05:00', 9),"
+         "('instant', '2024-03-10 12:07:00', 5), ('instant', '2024-03-10 12:07:00', 7),"
+         "('instant', '2024-03-10 12:07:00', 4);"])
+    for kind in ("span", "instant"):
+        path = os.path.join(a.work, kind + ".lxs")
+        with open(path, "w") as f:
+            f.write(REPORT.replace('dbname="orders.order_date"', 'dbname="moments.at"')
+                    .replace('dbname="orders.amount"', 'dbname="moments.amount"')
+                    .format(where="", format="hh:mm")
+                    .replace("SELECT order_date, amount FROM orders  ORDER BY order_date",
+                             "SELECT at, amount FROM moments WHERE kind = '%s' ORDER BY at" % kind))
+        pdf = os.path.join(a.work, kind + ".pdf")
+        run([a.cli, "print", path, "--db", "sqlite:" + db, "--pdf", pdf])
+        run([a.cli, "render", path, "--db", "sqlite:" + db, "--png", os.path.join(a.work, kind)])
+        shown = labels(run(["pdftotext", "-layout", pdf, "-"]), "%H:%M")
+        rows = read_png(os.path.join(a.work, kind, "page-1.png"))
+        boxes = sorted(symbols(rows, RED))
+        if kind == "span":
+            if shown != ["12:00", "12:01", "12:02", "12:03", "12:04", "12:05"]:
+                fail("five minutes past noon: the axis reads %s" % shown)
+            xs = [b[0] for b in boxes]
+            if len(xs) != 4:
+                fail("five minutes past noon: %d symbols: %s" % (len(xs), boxes))
+            per_minute = (xs[3] - xs[0]) / 5
+            if per_minute < 50 or any(abs(x - xs[0] - m * per_minute) > 1.5 for x, m in zip(xs, (0, 1.5, 3, 5))):
+                fail("five minutes past noon: the symbols stand at %s" % xs)
+        else:
+            if not shown or shown[0] != "12:07":
+                fail("one instant: the axis reads %s" % shown)
+            left = axis_x(rows)
+            if not boxes or any(abs(b[0] - left) > 1.5 for b in boxes):
+                fail("one instant: the symbols %s are not at the first tick (x %d)" % (boxes, left))
+
+
 def main():
     a, db = sample_database()
 
@@ -107,6 +164,7 @@ def main():
             fail("February and March: the symbols %s do not lie at their times %s" % (boxes, fractions))
     if not 0.55 < (fractions[-1] - fractions[0]) < 0.95 or span < 400:
         fail("February and March: the axis spans %.0f pixels" % span)
+    minutes_and_instants(a, db)
     print("graph dates: OK")
 
 

@@ -98,17 +98,25 @@ TEST_F(DateAxisTest, UnitStepAlignmentAndDivisions) {
         // 69 days: days in steps of 14, the maximum one day on.
         {"date, 69 days", 4, DateOnly(2006, 1, 10), DateOnly(2006, 3, 20), 3, 14, 5, DateOnly(2006, 1, 10),
          DateOnly(2006, 3, 21)},
-        // One morning: hours in steps of 2 from midnight to noon.
-        {"morning", 3, At(2006, 5, 4, 8, 15), At(2006, 5, 4, 11, 40), 4, 2, 6, At(2006, 5, 4), At(2006, 5, 4, 12)},
+        // One morning: the span of its own (not from midnight), in minutes
+        // by half hours from 8:00 to noon.
+        {"morning", 3, At(2006, 5, 4, 8, 15), At(2006, 5, 4, 11, 40), 5, 30, 8, At(2006, 5, 4, 8),
+         At(2006, 5, 4, 12)},
+        // Five minutes past noon: minutes from 12:00 to 12:05.
+        {"five minutes", 3, At(2024, 3, 10, 12), At(2024, 3, 10, 12, 5), 5, 1, 5, At(2024, 3, 10, 12),
+         At(2024, 3, 10, 12, 5)},
         // 400 days: months in steps of 2, from the first of an even month.
         {"400 days", 3, At(2006, 4, 17, 9, 30), At(2007, 5, 22, 18), 2, 2, 8, At(2006, 3, 1), At(2007, 7, 1)},
-        // Equal ends on a date axis: six months on first (181 days: months).
-        {"equal dates", 4, DateOnly(2006, 2, 15), DateOnly(2006, 2, 15), 2, 1, 7, DateOnly(2006, 2, 1),
-         DateOnly(2006, 9, 1)},
+        // Equal ends on a date axis: the instant is the minimum, and a week
+        // on the maximum, in days.
+        {"equal dates", 4, DateOnly(2006, 2, 15), DateOnly(2006, 2, 15), 3, 1, 7, DateOnly(2006, 2, 15),
+         DateOnly(2006, 2, 22)},
         // Equal times: twelve hours on.
         {"equal times", 5, TimeOnly(0, 0), TimeOnly(0, 0), 4, 2, 6, TimeOnly(0, 0), TimeOnly(12, 0)},
-        // A time axis starts at midnight too.
-        {"time axis", 5, TimeOnly(9, 0), TimeOnly(9, 0), 4, 2, 5, TimeOnly(0, 0), TimeOnly(10, 0)},
+        // Every value at one time: the first tick is that time.
+        {"time axis", 5, TimeOnly(9, 0), TimeOnly(9, 0), 4, 2, 6, TimeOnly(9, 0), TimeOnly(21, 0)},
+        {"one instant", 3, At(2024, 3, 10, 12, 7), At(2024, 3, 10, 12, 7), 4, 2, 6, At(2024, 3, 10, 12, 7),
+         At(2024, 3, 11, 0, 7)},
         // Ten years: whole years in steps of 2, to the next January.
         {"ten years", 4, DateOnly(1996, 3, 3), DateOnly(2006, 7, 9), 1, 2, 6, DateOnly(1996, 1, 1),
          DateOnly(2008, 1, 1)},
@@ -119,8 +127,9 @@ TEST_F(DateAxisTest, UnitStepAlignmentAndDivisions) {
          At(2006, 5, 4, 12)},
         {"afternoon", 3, At(2024, 2, 2, 16, 45), At(2024, 3, 22, 14, 5), 3, 7, 8, At(2024, 2, 2), At(2024, 3, 29)},
         {"first of a month", 3, At(2024, 1, 8, 9), At(2024, 9, 1, 10), 2, 1, 9, At(2024, 1, 1), At(2024, 10, 1)},
-        // Across midnight the span in hours counts the day.
-        {"across midnight", 3, At(2006, 1, 1, 22), At(2006, 1, 2, 2), 4, 4, 7, At(2006, 1, 1), At(2006, 1, 2, 4)},
+        // Across midnight the span counts the day: four hours, in minutes.
+        {"across midnight", 3, At(2006, 1, 1, 22), At(2006, 1, 2, 2), 5, 30, 8, At(2006, 1, 1, 22),
+         At(2006, 1, 2, 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
