@@ -97,6 +97,12 @@ struct SaveAsOptions {
     void ReleaseValue();
 };
 
+// The warning for characters of texts an output's code page could not
+// carry (written as '?'): how many, and where the first was (its data row
+// counted from 1, 0 the header row, and its column); empty for none.
+std::u16string CodePageLossWarning(int64_t characters, int32_t row, const std::u16string& column,
+                                   const std::u16string& format);
+
 // The exceptions of the engine's writers; Render turns each into -1.
 struct LXSaveAsQueryException {};
 struct LXSaveAsEditException {};

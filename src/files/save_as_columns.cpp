@@ -140,12 +140,17 @@ void SaveAsOptions::CountAnsiLoss(std::u16string_view text, int32_t row, int32_t
 }
 
 std::u16string SaveAsOptions::LossWarning(const std::u16string& format) const {
-    if (lostCharacters == 0) return {};
+    return CodePageLossWarning(lostCharacters, lostRow + 1, lostColumn, format);
+}
+
+std::u16string CodePageLossWarning(int64_t characters, int32_t row, const std::u16string& column,
+                                   const std::u16string& format) {
+    if (characters == 0) return {};
     auto number = [](int64_t n) { return text16::FromUtf8(std::to_string(n)); };
-    std::u16string where = lostRow < 0 ? u"the header row" : u"row " + number(lostRow + 1);
-    return number(lostCharacters) + (lostCharacters == 1 ? u" character" : u" characters") + u" that the " + format +
-           u" file cannot carry " + (lostCharacters == 1 ? u"was" : u"were") + u" written as '?'; the first in column " +
-           lostColumn + u", " + where;
+    std::u16string where = row <= 0 ? u"the header row" : u"row " + number(row);
+    return number(characters) + (characters == 1 ? u" character" : u" characters") + u" that the " + format +
+           u" file cannot carry " + (characters == 1 ? u"was" : u"were") + u" written as '?'; the first in column " +
+           column + u", " + where;
 }
 
 int32_t RunEngineWriter(SaveAsOptions& options, const std::function<int32_t(shFile** file)>& body) {

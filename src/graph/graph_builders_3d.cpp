@@ -122,6 +122,18 @@ struct RibbonRun {
     bool Drawable(int32_t i) const {
         return i >= 1 && i <= int32_t(at.size()) && graph_build::Drawable(series, i);
     }
+    // The drawable point the ribbon from point i runs to in the direction
+    // (+1 or -1): its neighbour, or with null data plotted the next one past
+    // null points; 0 for none (a value beyond the scale breaks the line).
+    int32_t Joined(int32_t i, int direction) const {
+        for (int32_t j = i + direction; j >= 1 && j <= int32_t(at.size()); j += direction) {
+            if (Drawable(j)) return j;
+            const GraphDataPoint* p = series->Point(j);
+            const bool null = p == nullptr || p->null != 0 || Beyond(series, j) == 0;
+            if (graph->plotNullData == 0 || !null) return 0;
+        }
+        return 0;
+    }
     POINT Moved(POINT p, int32_t by) const {
         // Along the run: rightward, or upward when the run goes up.
         if (alongY) p.y -= by;
@@ -154,8 +166,9 @@ struct RibbonRun {
             }
             const POINT p = at[size_t(i) - 1];
             // The ribbon to the next position along the run.
-            if (Drawable(i + 1)) Ribbon(series, SeriesCodes(series, -1, *layer), p, at[size_t(i)]);
-            if (count > 1 && !Drawable(i - 1) && !Drawable(i + 1)) {
+            const int32_t next = Joined(i, 1);
+            if (next > 0) Ribbon(series, SeriesCodes(series, -1, *layer), p, at[size_t(next) - 1]);
+            if (count > 1 && Joined(i, -1) == 0 && next == 0) {
                 // An isolated point keeps a short piece of ribbon.
                 const GraphElementCodes codes = PointCodes(series, i, *layer);
                 if (i == 1) Ribbon(series->Point(i), codes, p, Moved(p, eighth));

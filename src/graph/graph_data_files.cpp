@@ -12,6 +12,7 @@
 #include "graph/graph_services.h"
 #include "graph/graph_value.h"
 #include "platform/out/data_writer.h"
+#include "platform/shr/text16.h"
 #include "platform/win/dialog.h"
 #include "platform/win/message.h"
 #include "platform/win/sysmetrics.h"
@@ -190,7 +191,9 @@ struct Cell {
 
 }  // namespace
 
-int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags, int encoding) {
+int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags, int encoding,
+                GraphSaveLoss* loss) {
+    if (loss != nullptr) *loss = GraphSaveLoss{};
     if (graph == nullptr) return -1;
     LXCursor wait;
     GraphSaveRequest request;
@@ -234,10 +237,30 @@ int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags
                                           : nullptr;
     bool ok = out != nullptr;
     const int categoryKind = ColumnKind(graph->categoryAxis), valueKind = ColumnKind(graph->valueAxis);
-    ok = ok && shDataWriterHeader(out, AxisTitle(graph->seriesAxis, u"Series").c_str(), int32_t(longest + 1), dataKindText) != 0;
-    ok = ok && shDataWriterHeader(out, AxisTitle(graph->categoryAxis, u"Category").c_str(), 255, categoryKind) != 0;
-    ok = ok && shDataWriterHeader(out, AxisTitle(graph->valueAxis, u"Value").c_str(), 255, valueKind) != 0;
+    const std::u16string titles[3] = {AxisTitle(graph->seriesAxis, u"Series"),
+                                      AxisTitle(graph->categoryAxis, u"Category"),
+                                      AxisTitle(graph->valueAxis, u"Value")};
+    // Texts written in the ANSI code page lose the characters it lacks:
+    // they are counted, and where the first was kept.
+    const bool ansi = loss != nullptr && shDataFormatWritesAnsi(format, request.encoding);
+    auto count = [&](std::u16string_view text, int32_t row, int column) {
+        if (!ansi) return;
+        const size_t lost = text16::AnsiLostCharacters(text);
+        if (lost == 0) return;
+        if (loss->characters == 0) {
+            loss->row = row;
+            loss->column = titles[column];
+        }
+        loss->characters += int64_t(lost);
+    };
+    ok = ok && shDataWriterHeader(out, titles[0].c_str(), int32_t(longest + 1), dataKindText) != 0;
+    ok = ok && shDataWriterHeader(out, titles[1].c_str(), 255, categoryKind) != 0;
+    ok = ok && shDataWriterHeader(out, titles[2].c_str(), 255, valueKind) != 0;
+    if (request.headers != 0 && format != dataFormatDbase2 && format != dataFormatDbase3) {
+        for (int c = 0; c < 3; ++c) count(titles[c], 0, c);
+    }
     Cell category, value;
+    int32_t written = 0;
     for (const Row& row : rows) {
         if (!ok) break;
         GraphDataPoint* point = row.series->Point(row.index);
@@ -250,6 +273,9 @@ int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags
         ok = categoryCell != nullptr && (valueCell != nullptr || point->null != 0) &&
              shDataWriterValue(out, name.c_str()) != 0 && shDataWriterValue(out, categoryCell) != 0 &&
              shDataWriterValue(out, point->null != 0 ? nullptr : valueCell) != 0;
+        ++written;
+        count(name, written, 0);
+        if (categoryKind == dataKindText && categoryCell != nullptr) count(category.text, written, 1);
     }
     // Close puts the file in place only when every row was written.
     if (out != nullptr) ok = shDataWriterClose(out) != 0 && ok;

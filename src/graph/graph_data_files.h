@@ -13,6 +13,15 @@
 class GraphModel;
 struct GraphImportRequest;
 
+// The characters of the texts of a graph data file written in the ANSI code
+// page that it lacks (written as '?'): how many, and where the first was
+// (its data row counted from 1, 0 the header row, and its column's header).
+struct GraphSaveLoss {
+    int64_t characters = 0;
+    int32_t row = 0;
+    std::u16string column;
+};
+
 // Results besides a row count.
 enum : int {
     graphImportBadValue = -2,   // a field is no value of its axis, or its axis refuses it
@@ -65,7 +74,9 @@ int GraphSaveFormat(int type);
 // As" dialog. 1 written, or the dialog cancelled; -1 when the file cannot
 // be written (an older file of that name stays) or a point has no category
 // or value.
-int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags, int encoding);
+// loss, when given, receives what the file's code page could not carry.
+int GraphSaveAs(GraphModel* graph, const char16_t* fileName, int type, int flags, int encoding,
+                GraphSaveLoss* loss = nullptr);
 
 // The "Save Graph As" dialog's choice.
 struct GraphSaveRequest {

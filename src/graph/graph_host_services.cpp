@@ -57,6 +57,11 @@ int EngineServices::SaveAs(const char16_t* fileName, int format, int formatWithH
     return GraphSaveAs(graph_, fileName, format, formatWithHeaders, encoding);
 }
 
+int EngineServices::SaveAsCounting(const char16_t* fileName, int format, int formatWithHeaders, int encoding,
+                                   GraphSaveLoss* loss) {
+    return GraphSaveAs(graph_, fileName, format, formatWithHeaders, encoding, loss);
+}
+
 int EngineServices::ImportFile(const GraphImportRequest& request) {
     return GraphImportFile(graph_, request);
 }

@@ -22,6 +22,8 @@ public:
     int CopyToClipboard() override;
     int Reset(int selector) override;
     int SaveAs(const char16_t* fileName, int format, int formatWithHeaders, int encoding) override;
+    int SaveAsCounting(const char16_t* fileName, int format, int formatWithHeaders, int encoding,
+                       GraphSaveLoss* loss) override;
     int ImportFile(const GraphImportRequest& request) override;
     int HitTest(POINT point, int* element, int* series, int* dataPoint) override;
     int GetType() override;

@@ -257,16 +257,24 @@ int AddNamedSeries(LXInstance* instance, Graph* graph, const AttrExpr* series, i
 class PointMaker {
 public:
     PointMaker(LXInstance* instance, GraphDefinition* r, Graph* graph, const AttrExpr* category,
-               const AttrExpr* value, bool aggregate)
+               const AttrExpr* value, bool aggregate, bool scatter)
         : instance_(instance), r_(r), graph_(graph), x_(instance, category), y_(instance, value),
-          aggregate_(aggregate) {}
+          aggregate_(aggregate), scatter_(scatter) {}
 
     void Add(int number, int32_t first, int32_t end) {
         if (aggregate_) ComputeObjectAggregates(instance_, r_->firstAggregate, r_->lastAggregate, first, end);
         instance_->tableData->currentRow = first;
         GraphHostValue pair[2] = {x_.Evaluate(first), y_.Evaluate(first)};
+        // A null text category is a category of its own, shown blank (a
+        // scatter chart's x has no place without a value).
+        bool xNull = x_.null();
+        if (xNull && !scatter_ && pair[0].type == graphValueText) {
+            pair[0].value = u"";
+            pair[0].flags = uint16_t(pair[0].flags & ~graphValueNull);
+            xNull = false;
+        }
         int index = graph_->InsertData(number, 0, pair, 2);
-        if (x_.null() || y_.null()) graph_->SetDataNull(number, index);
+        if (xNull || y_.null()) graph_->SetDataNull(number, index);
     }
 
 private:
@@ -276,6 +284,7 @@ private:
     PointValue x_;
     PointValue y_;
     bool aggregate_;
+    bool scatter_;
 };
 
 // Gathers series i over the rows of the range. With an aggregate among the
@@ -295,7 +304,7 @@ void AddSeriesData(LXInstance* instance, GraphDefinition* r, Graph* graph, Range
     const bool scatter = MapGraphType(GraphCode(instance, r)) == graphTypeScatter;
     const bool aggregate = ExprHasAggregate(value) != 0;
     const bool everyRow = !aggregate && GraphListCount(r->series) == 0;
-    PointMaker point(instance, r, graph, category, value, aggregate);
+    PointMaker point(instance, r, graph, category, value, aggregate, scatter);
     if (aggregate && series == nullptr && !scatter) {
         // One key of few values (the usual chart): the rows go straight
         // into their category's place, each category one point.

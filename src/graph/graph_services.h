@@ -11,6 +11,8 @@
 #include "graph/graph_engine.h"
 #include "platform/win/types.h"
 
+struct GraphSaveLoss;
+
 // Registers the graph window class "QVGraph"; 1 registered, 0 not.
 int RegisterGraphWindowClass(HINSTANCE module);
 // True once the graph window class is registered.
@@ -45,6 +47,13 @@ public:
     virtual int CopyToClipboard() = 0;
     virtual int Reset(int selector) = 0;
     virtual int SaveAs(const char16_t* fileName, int format, int formatWithHeaders, int encoding) = 0;
+    // As SaveAs; loss (when the chart counts it) receives the characters of
+    // the file's texts its code page could not carry.
+    virtual int SaveAsCounting(const char16_t* fileName, int format, int formatWithHeaders, int encoding,
+                               GraphSaveLoss* loss) {
+        (void)loss;
+        return SaveAs(fileName, format, formatWithHeaders, encoding);
+    }
     virtual int ImportFile(const GraphImportRequest& request) = 0;
     // The element kind, series and point under a point of the chart.
     virtual int HitTest(POINT point, int* element, int* series, int* dataPoint) = 0;

@@ -7,6 +7,7 @@
 #include "core/instance.h"
 #include "core/units.h"
 #include "definition/lorvantine.h"
+#include "files/save_as.h"
 #include "graph/graph_data_files.h"
 #include "graph/graph_engine.h"
 #include "graph/graph_services.h"
@@ -60,9 +61,10 @@ int ExportRetrievedGraph(LXInstance* instance, void* context, char* message, siz
     Graph* chart = gob->BuildGraphData(UnitsToPixelsY(instance, gob->GetHeight()), gob->GetPixelWidth(), nullptr);
     GraphServices* services = chart != nullptr ? chart->HostServices() : nullptr;
     int written = 0;
+    GraphSaveLoss loss;
     if (services != nullptr) {
         const int flags = request->type | (request->headers != 0 ? graphSaveHeaders : 0);
-        written = services->SaveAs(request->path.c_str(), request->type, flags, request->encoding);
+        written = services->SaveAsCounting(request->path.c_str(), request->type, flags, request->encoding, &loss);
     }
     // The graph's data is let go on every path, the chart's built or not.
     FreeGraphData(instance, gob->record(), false);
@@ -75,6 +77,11 @@ int ExportRetrievedGraph(LXInstance* instance, void* context, char* message, siz
                 message, capacity);
         return 1;
     }
+    // Written, with the warning of what the code page could not carry, as
+    // the data exports give it.
+    const std::u16string warning =
+        CodePageLossWarning(loss.characters, loss.row, loss.column, text16::FromUtf8(request->format));
+    if (!warning.empty()) CopyOut(text16::ToUtf8(warning), message, capacity);
     return 0;
 }
 

@@ -9,12 +9,15 @@ page and what the rendered pixels show.
   (Q0001 .. Q1000, each whole), no two of them overlapping.
 - Tiny values (1e-9 to 3e-9 and -2e-9) scale their axis: the columns stand
   in the ratios of their values, the negative one below the others, and the
-  labels of the axis use one notation; huge ones (5e14 to 2.5e15) too.
+  labels of the axis use one notation; huge ones (5e14 to 2.5e15) too, and
+  a logarithmic axis of 1 to 1e18.
 - A null value keeps its category: a line through Q1 .. Q5 with Q2 null
   leaves Q2's place on the axis empty (the symbols keep their distances),
-  breaks there without plotnulldata and goes through with it; a column chart
-  shows no column there; the graph's data export writes Q2 with an empty
-  value.
+  breaks there without plotnulldata and goes through with it, in 2D and in
+  3D; a column chart shows no column there; the graph's data export writes
+  Q2 with an empty value. A null category is kept as a blank one, in the
+  chart and in the export; an export in the ANSI code page warns of the
+  characters it cannot carry.
 - A legend entry too long for its place ends in an ellipsis and meets no
   other entry.
 - A graph without axis labels shows no "(None)", in 2D and in 3D.
@@ -195,9 +198,11 @@ def tiny_values(charts):
         fail("tiny values: columns of 1e-9, 2e-9, 3e-9 are %s pixels high" % heights)
     if not d[3] > base + 20 or abs((d[3] - d[2]) / heights[2] - 2 / 3) > 0.05:
         fail("tiny values: the column of -2e-9 is %s (the others stand on %d)" % (d, base))
-    # One notation for the labels of an axis.
-    for name, table in (("tiny", tiny), ("huge", tiny.replace("tiny", "huge"))):
-        words = charts.words(name + "_text", table, graph)
+    # One notation for the labels of an axis, a logarithmic one too.
+    logarithmic = graph.replace("legend=", "values.scaletype=\"2\" legend=")
+    for name, table, chart in (("tiny", tiny, graph), ("huge", tiny.replace("tiny", "huge"), graph),
+                               ("powers", tiny.replace("tiny", "powers"), logarithmic)):
+        words = charts.words(name + "_text", table, chart)
         numbers = [w[0] for w in words if re.fullmatch(r"-?[\d.]+(?:e[-+]\d+)?", w[0])]
         exponents = [n for n in numbers if "e" in n]
         if len(numbers) < 3 or len(exponents) not in (0, len(numbers)):
@@ -247,6 +252,47 @@ def null_values(charts):
         lines = [l.strip() for l in f if l.strip()]
     if lines != [",Q1,10", ",Q2,", ",Q3,30", ",Q4,20", ",Q5,40"]:
         fail("null value: the graph's data reads %s" % lines)
+
+    # A 3D line goes on through Q2 with plotnulldata, and breaks there
+    # without it: its ribbon (red, its shaded top dark red) over Q2's place.
+    ribbon = {(255, 0, 0), (127, 0, 0)}
+    spans = []
+    for plot in (0, 1):
+        rows = charts.pixels("null_line3d%d" % plot, quarters,
+                             line(plot).replace("graphtype=\"12\"", "graphtype=\"16\""))
+        xs = sorted({x for row in rows for x, p in enumerate(row) if p in ribbon})
+        gaps = [b - a for a, b in zip(xs, xs[1:]) if b - a > 1]
+        spans.append((xs[0], xs[-1], max(gaps, default=0)))
+    if not spans[0][2] > 10 or spans[1][2] > 1 or spans[1][1] < spans[0][1] - 1:
+        fail("null value: the 3D line runs %s without plotnulldata and %s with it (first x, last x, widest gap)"
+             % tuple(spans))
+
+    # A null category keeps its row: a blank category between East and
+    # West, in the chart and in the graph's data.
+    places = ("table(column=(type=char(5) name=q dbname=\"places.q\")\n"
+              " column=(type=number name=v dbname=\"places.v\")\n"
+              " retrieve=\"SELECT q, v FROM places ORDER BY n\")")
+    found = columns(charts.pixels("null_category", places, column), RED)
+    lefts = [c[0] for c in found]
+    if len(found) != 3 or abs((lefts[2] - lefts[1]) - (lefts[1] - lefts[0])) > 1:
+        fail("null category: columns at %s" % lefts)
+    out = os.path.join(charts.work, "places.csv")
+    run([charts.cli, "export", charts.source("null_category_export", places, column), "--db",
+         "sqlite:" + charts.db, "--graph", "g", "--as", "csv", "--out", out])
+    with open(out, encoding="utf-8") as f:
+        lines = [l.strip() for l in f if l.strip()]
+    if lines != [",East,10", ",,20", ",West,30"]:
+        fail("null category: the graph's data reads %s" % lines)
+
+    # The graph's data in the ANSI code page warns of the characters it
+    # cannot carry, as the data exports do.
+    towns = places.replace("places", "cities")
+    result = subprocess.run([charts.cli, "export", charts.source("ansi_export", towns, column), "--db",
+                             "sqlite:" + charts.db, "--graph", "g", "--as", "csv", "--encoding", "ansi", "--out",
+                             os.path.join(charts.work, "cities.csv")], capture_output=True, text=True)
+    if result.returncode != 0 or "2 characters that the csv file cannot carry" not in result.stderr or \
+            "column Category, row 1" not in result.stderr:
+        fail("ansi graph data: exit %d, %r" % (result.returncode, result.stderr))
 
 
 def legend(charts):
@@ -436,8 +482,14 @@ def main():
         INSERT INTO tiny VALUES ('A', 1e-9), ('B', 2e-9), ('C', 3e-9), ('D', -2e-9);
         CREATE TABLE huge(c TEXT, v REAL);
         INSERT INTO huge VALUES ('A', 5e14), ('B', 1e15), ('C', 2.5e15);
+        CREATE TABLE powers(c TEXT, v REAL);
+        INSERT INTO powers VALUES ('A', 1), ('B', 1e6), ('C', 1e12), ('D', 1e18);
         CREATE TABLE quarters(q TEXT, v REAL);
         INSERT INTO quarters VALUES ('Q1', 10), ('Q2', NULL), ('Q3', 30), ('Q4', 20), ('Q5', 40);
+        CREATE TABLE places(n INTEGER, q TEXT, v REAL);
+        INSERT INTO places VALUES (1, 'East', 10), (2, NULL, 20), (3, 'West', 30);
+        CREATE TABLE cities(n INTEGER, q TEXT, v REAL);
+        INSERT INTO cities VALUES (1, '\u6771\u4eac', 10), (2, 'Paris', 20);
         CREATE TABLE slices(c TEXT, v REAL);
         INSERT INTO slices VALUES ('Apple', 3), ('Banana', 2), ('Cherry', 4), ('Long' || printf('%.196c', 'x'), 1);
         CREATE TABLE regions(n INTEGER, c TEXT, v REAL);

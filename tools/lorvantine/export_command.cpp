@@ -197,6 +197,7 @@ int RunExport(std::span<char*> args) {
             return kExitRefused;
         }
         if (rc != 0) return ReportRefusal("export", report, rc, message, line, column);
+        SayWarning("export", message);
         if (int failed = copied(); failed != 0) return failed;
         std::fprintf(said, "graph %s written to %s\n", graph, shownOut);
         return kExitOk;
