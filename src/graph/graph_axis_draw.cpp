@@ -453,6 +453,8 @@ void AxisDrawer::Label(GraphValue* cursor, int32_t index, int q, bool show, doub
         if (cursor->TextPlacement(dc, x, y, align_, valign_, &left, &top, &width, &height) == 0) {
             line = std::max(line, height);
         }
+        // A little room between the two lines (the plan leaves it).
+        line += graphStaggerGap;
         if (three_) {
             // An axis the view slants moves each next label by a step
             // across it too: the second line is farther by that step.

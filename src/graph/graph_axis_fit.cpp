@@ -184,9 +184,9 @@ int FitNames(GraphAxis* axis, HDC dc, bool horizontal, double span, int16_t user
     }
     if (!limited || (w + gap <= span && h <= cap)) return std::min(h, cap);
     axis->fitEvery = every;
-    if (w + gap <= 2 * span && 2 * h <= cap) {
+    if (w + gap <= 2 * span && 2 * h + graphStaggerGap <= cap) {
         axis->fitMode = 1;
-        return 2 * h;
+        return 2 * h + graphStaggerGap;
     }
     const int room = int(span) - gap;
     const bool turnFits = line + gap <= span;
@@ -355,10 +355,10 @@ int GraphFitAxisLabels(GraphModel* graph, GraphAxis* axis, HDC dc, bool horizont
     if (horizontal && upright) {
         // Two lines, each label with twice the room; else turned upright,
         // each as thick as a line; else every n-th one as it is.
-        if (w + gap <= 2 * span && 2 * h <= cap) {
+        if (w + gap <= 2 * span && 2 * h + graphStaggerGap <= cap) {
             axis->fitMode = 1;
             axis->fitEvery = user > 0 ? user : 1;
-            return 2 * h + ticks;
+            return 2 * h + graphStaggerGap + ticks;
         }
         if (w <= cap) {
             if (GraphText* turned = FitText(axis)) {

@@ -18,6 +18,9 @@ class GraphModel;
 class GraphText;
 class GraphValue;
 
+// The pixels between the two lines of staggered labels.
+constexpr int graphStaggerGap = 3;
+
 // The room left between two labels of a text: a third of its height, at
 // least three pixels.
 int GraphLabelGap(const GraphText* text);

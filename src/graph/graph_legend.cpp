@@ -71,6 +71,9 @@ int GraphLegend::Measure(int* width, int* height) {
 
 namespace {
 
+// The pixels between two rows of entries above or below the plot.
+constexpr int kRowGap = 3;
+
 int CeilDiv(int a, int b) {
     return b > 0 ? (a + b - 1) / b : a;
 }
@@ -109,7 +112,7 @@ int GraphLegend::Plan(int W, int H, int hm, int vm, int* width, int* height) {
             rows = std::min(most, CeilDiv(n, columns));
         } else {
             columns = maxW / std::max(n, 1) >= least() ? n : std::min(whole, n);
-            rows = std::min(std::max(1, (maxH - pad) / eh), CeilDiv(n, columns));
+            rows = std::min(std::max(1, (maxH - pad) / (eh + kRowGap)), CeilDiv(n, columns));
         }
         return int64_t(columns) * rows >= n;
     };
@@ -131,8 +134,9 @@ int GraphLegend::Plan(int W, int H, int hm, int vm, int* width, int* height) {
         *width = std::min(maxW, columns * lw);
         *height = std::min(rows * eh + pad, maxH);
     } else if (rows > 1) {
+        // Rows of entries a little apart.
         *width = maxW;
-        *height = rows * eh + pad;
+        *height = rows * (eh + kRowGap) + pad;
     } else {
         *width = maxW;
         *height = 4 * (vm / 3);
