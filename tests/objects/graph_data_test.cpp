@@ -89,17 +89,18 @@ struct GatherCase {
 };
 
 const GatherCase kGatherCases[] = {
-    // Sum, count and average over each category's rows; the null category
-    // comes first and its point is marked null.
+    // Sum, count and average over each category's rows; the null text
+    // category comes first, a blank category with its rows' value (a null
+    // date's point is marked null).
     {"category=\"region\" values=\"sum(amount for graph)\"",
-     "series \n  null = 5 (null)\n  east = 30\n  north = 11\n  west = 175\n"},
+     "series \n   = 5\n  east = 30\n  north = 11\n  west = 175\n"},
     {"category=\"region\" values=\"count(id for graph)\"",
-     "series \n  null = 1 (null)\n  east = 3\n  north = 3\n  west = 3\n"},
+     "series \n   = 1\n  east = 3\n  north = 3\n  west = 3\n"},
     {"category=\"region\" values=\"avg(amount for graph)\"",
-     "series \n  null = 5 (null)\n  east = 15\n  north = 3.666666667\n  west = 58.33333333\n"},
+     "series \n   = 5\n  east = 15\n  north = 3.666666667\n  west = 58.33333333\n"},
     // Categories and values from expressions.
     {"category=\"upper(region)\" values=\"sum(amount * 2 for graph)\"",
-     "series \n  null = 10 (null)\n  EAST = 60\n  NORTH = 22\n  WEST = 350\n"},
+     "series \n   = 10\n  EAST = 60\n  NORTH = 22\n  WEST = 350\n"},
     {"category=\"day\" values=\"count(id for graph)\"",
      "series \n  null = 1 (null)\n  2024-01-01 = 3\n  2024-01-02 = 3\n  2024-01-03 = 3\n"},
     // Number and date-time categories, in value order whatever the rows'
@@ -113,11 +114,11 @@ const GatherCase kGatherCases[] = {
     // A series column: one series per product, each with its categories.
     {"series=\"product\" category=\"region\" values=\"sum(amount for graph)\"",
      "series ink\n  east = 20\n  north = 10\n  west = 50\n"
-     "series pen\n  null = 5 (null)\n  east = 10\n  north = 1\n  west = 125\n"},
+     "series pen\n   = 5\n  east = 10\n  north = 1\n  west = 125\n"},
     // Two series, one category and one values expression: both use them.
     {"series=\"'A', 'B'\" category=\"region\" values=\"sum(amount for graph)\"",
-     "series A\n  null = 5 (null)\n  east = 30\n  north = 11\n  west = 175\n"
-     "series B\n  null = 5 (null)\n  east = 30\n  north = 11\n  west = 175\n"},
+     "series A\n   = 5\n  east = 30\n  north = 11\n  west = 175\n"
+     "series B\n   = 5\n  east = 30\n  north = 11\n  west = 175\n"},
     // Without an aggregate and a series list: one point per row, in row
     // order; the null amount is a null point.
     {"category=\"id\" values=\"amount\"",
