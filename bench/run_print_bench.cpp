@@ -8,8 +8,10 @@
 // with the peak memory of each process. Each round runs the shell and then
 // the host, so that a ratio compares runs under the same load. Also a column
 // graph of the amounts summed per qty (1,000 categories) drawn to a PNG page
-// by `render`, beside the shell's GROUP BY over the same rows; and the start
-// of both over a table of ten rows. The counters are bench_programs.h's.
+// by `render`, and the same sums per region name (1,000 texts) in a graph of
+// the summary band, as reports chart them, each beside the shell's GROUP BY
+// over the same rows; and the start of both over a table of ten rows. The
+// counters are bench_programs.h's.
 //
 // Also the outputs that once grew faster than the rows, each beside its own
 // baseline: the XHTML page of 20,000 rows and of 80,000 (page, side files
@@ -98,7 +100,8 @@ void WriteSource(const std::string& path, const std::string& text) {
 
 struct PrintDb {
     std::u16string dir;
-    std::string path, report, laid, grouped, graph, page, largePage, importReport, csv, xml, small, smallReport;
+    std::string path, report, laid, grouped, graph, summaryGraph, page, largePage, importReport, csv, xml, small,
+        smallReport;
     PrintDb() {
         dir = shTempDirCreate(u"lvrunbench");
         path = text16::ToUtf8(dir) + "/print.db";
@@ -106,6 +109,7 @@ struct PrintDb {
         laid = text16::ToUtf8(dir) + "/laid.lxs";
         grouped = text16::ToUtf8(dir) + "/grouped.lxs";
         graph = text16::ToUtf8(dir) + "/graph.lxs";
+        summaryGraph = text16::ToUtf8(dir) + "/summary_graph.lxs";
         page = text16::ToUtf8(dir) + "/page.lxs";
         largePage = text16::ToUtf8(dir) + "/large_page.lxs";
         importReport = text16::ToUtf8(dir) + "/import.lxs";
@@ -117,12 +121,13 @@ struct PrintDb {
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db,
                      "pragma journal_mode=off; pragma synchronous=off;"
-                     "create table p(id integer primary key, name text, qty integer, amount real, stamp datetime);"
+                     "create table p(id integer primary key, name text, qty integer, amount real, stamp datetime,"
+                     " region text);"
                      "begin",
                      nullptr, nullptr, nullptr);
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, "insert into p values (?,?,?,?,?)", -1, &ins, nullptr);
-        char name[32], stamp[32];
+        sqlite3_prepare_v2(db, "insert into p values (?,?,?,?,?,?)", -1, &ins, nullptr);
+        char name[32], stamp[32], region[32];
         for (int i = 1; i <= kRows; ++i) {
             // Names in an order of their own, so that sorting by them moves
             // the rows about.
@@ -134,6 +139,9 @@ struct PrintDb {
             sqlite3_bind_int64(ins, 3, i % 1000);
             sqlite3_bind_double(ins, 4, i * 0.25);
             sqlite3_bind_text(ins, 5, stamp, -1, SQLITE_TRANSIENT);
+            // 1,000 regions by name, in an order other than qty's.
+            std::snprintf(region, sizeof region, "Region %03d", int((int64_t(i) * 7) % 1000));
+            sqlite3_bind_text(ins, 6, region, -1, SQLITE_TRANSIENT);
             sqlite3_step(ins);
             sqlite3_reset(ins);
         }
@@ -159,6 +167,16 @@ struct PrintDb {
                            " retrieve=\"SELECT qty, amount FROM p\")\n"
                            "graph(band=background x=\"1\" y=\"1\" height=\"1\" width=\"1\" graphtype=\"7\""
                            " sizetodisplay=1 name=g category=\"qty\" values=\"sum(amount for graph)\" legend=\"0\")\n");
+        // The same chart as a report's author writes it: in the summary band,
+        // its categories the region names.
+        WriteSource(summaryGraph, "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=0)\n"
+                                  "summary(height=400)\n"
+                                  "table(column=(type=char(20) name=region dbname=\"p.region\")\n"
+                                  " column=(type=number name=amount dbname=\"p.amount\")\n"
+                                  " retrieve=\"SELECT region, amount FROM p\")\n"
+                                  "graph(band=summary x=\"10\" y=\"10\" height=\"380\" width=\"600\""
+                                  " graphtype=\"7\" name=g category=\"region\""
+                                  " values=\"sum(amount for graph)\" legend=\"0\")\n");
         // A page of the first 20,000 rows (and one of the first 80,000): a
         // header, the five columns in the detail band and a sum in the
         // summary.
@@ -310,6 +328,15 @@ void BM_ColumnGraphPng_LorvantineRender(benchmark::State& state) {
             Host({"render", Db().graph, "--png", pages}));
 }
 
+// The same sums as a report's author charts them: a graph in the summary
+// band whose categories are the 1,000 region names, drawn to a PNG page,
+// beside the shell's GROUP BY of the same sums.
+void BM_ColumnGraphPng_SummaryText_LorvantineRender(benchmark::State& state) {
+    const std::string pages = text16::ToUtf8(Db().dir) + "/summary_graph_pages";
+    Compare(state, Shell("SELECT region, sum(amount) FROM p GROUP BY region"),
+            Host({"render", Db().summaryGraph, "--png", pages}));
+}
+
 // The XHTML page of the first rows beside the XML export of the same rows
 // and the shell's markup of them (its HTML table mode), in one round each.
 void XhtmlPageBeside(benchmark::State& state, const std::string& report, int rows) {
@@ -433,6 +460,7 @@ LV_PROGRAM_BENCH(BM_ExportTsv_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportText_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ExportXml_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ColumnGraphPng_LorvantineRender);
+LV_PROGRAM_BENCH(BM_ColumnGraphPng_SummaryText_LorvantineRender);
 LV_PROGRAM_BENCH(BM_XhtmlPage20k_LorvantineExport);
 LV_PROGRAM_BENCH(BM_XhtmlPage80k_LorvantineExport);
 LV_PROGRAM_BENCH(BM_ImportCsv_LorvantineRun);

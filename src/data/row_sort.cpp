@@ -241,8 +241,9 @@ public:
         ends_[row] = copies_.size();
     }
 
-    // Chooses the order's scheme once every text is known.
-    void Prepare(size_t rows) {
+    // Chooses the order's scheme once every text is known: from the texts
+    // of every row, or only of the rows listed (the only ones sorted then).
+    void Prepare(size_t rows, const std::vector<uint32_t>* only = nullptr) {
         if (rows_ == nullptr) {
             starts_.resize(rows, kNull);
             ends_.resize(rows, 0);
@@ -251,23 +252,42 @@ public:
             scheme_ = TextScheme::kCodeUnits;
             return;
         }
+        auto each = [&](auto visit) {
+            if (only != nullptr) {
+                for (uint32_t r : *only) visit(size_t(r));
+            } else {
+                for (size_t r = 0; r < rows; ++r) visit(r);
+            }
+        };
         ascii_ = text16::AsciiCollationWeights();
         bool allAscii = ascii_ != nullptr;
-        for (size_t r = 0; r < rows && allAscii; ++r) {
+        each([&](size_t r) {
             std::u16string_view t;
-            if (Text(r, &t)) allAscii = text16::IsPrintableAscii(t.data(), t.size());
-        }
+            if (allAscii && Text(r, &t)) allAscii = text16::IsPrintableAscii(t.data(), t.size());
+        });
         if (allAscii) {
             scheme_ = TextScheme::kAsciiCollation;
             return;
         }
-        // Texts beyond printable ASCII: collation keys, made once per row.
+        // Texts beyond printable ASCII: collation keys, made once per row
+        // (a row not listed has an empty one).
         scheme_ = TextScheme::kCollationKeys;
+        std::vector<uint32_t> listed;
+        if (only != nullptr) {
+            listed = *only;
+            std::sort(listed.begin(), listed.end());
+        }
         keyStarts_.assign(rows + 1, 0);
+        size_t next = 0;
         for (size_t r = 0; r < rows; ++r) {
+            bool take = only == nullptr;
+            if (!take && next < listed.size() && listed[next] == r) {
+                take = true;
+                ++next;
+            }
             std::u16string_view t;
-            if (Text(r, &t)) {
-                std::string key = text16::CollationKey(t);
+            if (take && Text(r, &t)) {
+                const std::string key = text16::CollationKey(t);
                 keys_.insert(keys_.end(), key.begin(), key.end());
             }
             keyStarts_[r + 1] = keys_.size();
@@ -299,6 +319,63 @@ public:
             if (Text(it->Row(), &t) && level + 1 < Pieces(it->Row(), t)) return true;
         }
         return false;
+    }
+
+    // Tells the rows' distinct texts apart by their code units: of[r] the
+    // number of row r's text (kNoText for a null one), rows[d] a row of
+    // text d. False when there are more than most of them (the rows are
+    // then ranked by sorting them all).
+    static constexpr uint32_t kNoText = ~uint32_t(0);
+    bool Distinct(size_t count, size_t most, std::vector<uint32_t>* of, std::vector<uint32_t>* rows) const {
+        of->assign(count, kNoText);
+        rows->clear();
+        std::vector<std::u16string> texts;
+        std::vector<uint64_t> hashes;
+        std::vector<uint32_t> slots(64, 0);  // 1 + a text's number; 0 free
+        auto hashOf = [](std::u16string_view t) {
+            uint64_t h = 0xCBF29CE484222325ull;
+            for (char16_t c : t) h = (h ^ c) * 0x100000001B3ull;
+            return h ^ (h >> 29);
+        };
+        uint32_t last = kNoText;
+        for (size_t r = 0; r < count; ++r) {
+            std::u16string_view t;
+            if (!Text(r, &t)) continue;
+            // Neighbours often share their text.
+            if (last != kNoText && texts[last] == t) {
+                (*of)[r] = last;
+                continue;
+            }
+            const uint64_t h = hashOf(t);
+            const size_t mask = slots.size() - 1;
+            size_t at = size_t(h) & mask;
+            while (slots[at] != 0 && !(hashes[slots[at] - 1] == h && texts[slots[at] - 1] == t)) {
+                at = (at + 1) & mask;
+            }
+            if (slots[at] != 0) {
+                last = slots[at] - 1;
+            } else {
+                if (texts.size() == most) return false;
+                last = uint32_t(texts.size());
+                texts.emplace_back(t);
+                hashes.push_back(h);
+                rows->push_back(uint32_t(r));
+                slots[at] = last + 1;
+                // At most half full: twice the room, every text in its new
+                // place.
+                if (2 * texts.size() > slots.size()) {
+                    slots.assign(slots.size() * 2, 0);
+                    const size_t wider = slots.size() - 1;
+                    for (size_t d = 0; d < texts.size(); ++d) {
+                        size_t k = size_t(hashes[d]) & wider;
+                        while (slots[k] != 0) k = (k + 1) & wider;
+                        slots[k] = uint32_t(d + 1);
+                    }
+                }
+            }
+            (*of)[r] = last;
+        }
+        return true;
     }
 
 private:
@@ -421,7 +498,7 @@ int InPlaceTextColumn(LXInstance* instance, int opcode, const ExprNode* column) 
 // The order of one key over count rows; null for a key that cannot be
 // compared (it then compares equal for every row).
 std::unique_ptr<KeyOrder> MakeKeyOrder(LXInstance* instance, TableData* table, AttrExpr* holder, bool byCode,
-                                       bool descending, ItemSlot* const* rows, int32_t count) {
+                                       bool descending, ItemSlot* const* rows, int32_t count, bool prepare = true) {
     ExprSortKey fast{};
     int opcode = FastKeyOpcode(table, holder);
     if (opcode != 0) {
@@ -433,7 +510,7 @@ std::unique_ptr<KeyOrder> MakeKeyOrder(LXInstance* instance, TableData* table, A
     if (int column = InPlaceTextColumn(instance, opcode, fast.column)) {
         auto text = std::make_unique<TextKeyOrder>(byCode, descending);
         text->UseColumn(rows, column);
-        text->Prepare(n);
+        if (prepare) text->Prepare(n);
         return text;
     }
     bool isText = opcode == 220 || (opcode == 0 && (holder->opcode == opHolderString ||
@@ -444,7 +521,7 @@ std::unique_ptr<KeyOrder> MakeKeyOrder(LXInstance* instance, TableData* table, A
             text->KeepText(size_t(i), v.isNull ? nullptr : v.text.data(), v.text.size());
         });
         if (!read) return nullptr;
-        text->Prepare(n);
+        if (prepare) text->Prepare(n);
         return text;
     }
     auto words = std::make_unique<WordKeyOrder>(n, descending);
@@ -615,10 +692,44 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The ranks of a text key's distinct texts when there are at most most of
+// them: textOf[r] the number of row r's text (kNoText for null), rankOf[d]
+// the rank of text d, from kFirstValue up in the key's order (texts the
+// order holds equal share one). The key is prepared for one row of each
+// text, which alone is sorted. False when there are more texts (nothing is
+// prepared).
+bool RankFewTexts(std::unique_ptr<KeyOrder>& key, size_t count, size_t most, std::vector<uint32_t>* textOf,
+                  std::vector<uint64_t>* rankOf) {
+    auto& text = static_cast<TextKeyOrder&>(*key);
+    std::vector<uint32_t> firstRows;
+    if (!text.Distinct(count, most, textOf, &firstRows)) return false;
+    text.Prepare(count, &firstRows);
+    std::vector<SortItem> items(firstRows.size());
+    for (size_t d = 0; d < firstRows.size(); ++d) items[d] = SortItem{0, 0, firstRows[d] | 0x80000000u};
+    // The key goes through the sort and comes back.
+    std::vector<std::unique_ptr<KeyOrder>> keys;
+    keys.push_back(std::move(key));
+    std::vector<uint8_t> starts;
+    SortItems(items, keys, &starts);
+    key = std::move(keys.front());
+    rankOf->assign(firstRows.size(), 0);
+    uint64_t rank = kFirstValue - 1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (starts[i] != 0) ++rank;
+        (*rankOf)[(*textOf)[items[i].Row()]] = rank;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder, bool byCode, ItemSlot* const* rows,
                        int32_t count, std::vector<std::vector<uint64_t>>& parts) {
     if (instance == nullptr || table == nullptr || holder == nullptr || count < 0) return false;
-    std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, false, rows, count);
+    // A text key is prepared for the rows it sorts (below).
+    std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, byCode, false, rows, count, false);
     if (key == nullptr) return false;
     const size_t n = size_t(count);
     if (!key->OrderOnly()) {
@@ -639,13 +750,24 @@ bool ReadKeyOrderWords(LXInstance* instance, TableData* table, AttrExpr* holder,
             if (n == 0 || !key->More(level, items.data(), items.data() + items.size())) return true;
         }
     }
+    // Texts become their rank among the key's distinct texts: when they are
+    // few (a chart's categories), each is ranked once.
+    std::vector<uint32_t> textOf;
+    std::vector<uint64_t> rankOf;
+    std::vector<uint64_t> words(n, 0);
+    if (RankFewTexts(key, n, n / 8 + 64, &textOf, &rankOf)) {
+        for (size_t r = 0; r < n; ++r) {
+            if (textOf[r] != TextKeyOrder::kNoText) words[r] = rankOf[textOf[r]];
+        }
+        parts.push_back(std::move(words));
+        return true;
+    }
+    static_cast<TextKeyOrder&>(*key).Prepare(n);
     std::vector<SortItem> items = FirstItems(n);
-    // Texts become their rank among the key's distinct texts.
     std::vector<std::unique_ptr<KeyOrder>> keys;
     keys.push_back(std::move(key));
     std::vector<uint8_t> starts;
     SortItems(items, keys, &starts);
-    std::vector<uint64_t> words(n, 0);
     uint64_t rank = kFirstValue - 1;
     for (size_t i = 0; i < n; ++i) {
         if (starts[i] != 0) ++rank;
@@ -736,6 +858,53 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Writes the rows to grouped group after group, each group's rows in their
+// order: the group of row i is groupOf[i], and order lists the groups in
+// the order they are written (empty ones left out of ends).
+template <class Group>
+void LayOutGroups(ItemSlot* const* rows, size_t count, const std::vector<Group>& groupOf,
+                  const std::vector<uint32_t>& order, ItemSlot** grouped, std::vector<int32_t>* ends) {
+    std::vector<uint32_t> start(order.size(), 0);
+    for (size_t i = 0; i < count; ++i) ++start[groupOf[i]];
+    ends->clear();
+    ends->reserve(order.size());
+    uint32_t at = 0;
+    for (uint32_t g : order) {
+        const uint32_t size = start[g];
+        start[g] = at;
+        at += size;
+        if (size > 0) ends->push_back(int32_t(at));
+    }
+    for (size_t i = 0; i < count; ++i) grouped[start[groupOf[i]]++] = rows[i];
+}
+
+// GroupRowsByKey of a text key: the rows told apart by their texts, and only
+// one row of each text sorted (texts the order holds equal share a group).
+bool GroupRowsByText(LXInstance* instance, TableData* table, AttrExpr* holder, ItemSlot* const* rows,
+                     int32_t count, size_t most, ItemSlot** grouped, std::vector<int32_t>* ends) {
+    std::unique_ptr<KeyOrder> key = MakeKeyOrder(instance, table, holder, false, false, rows, count, false);
+    if (key == nullptr || !key->OrderOnly()) return false;
+    const size_t n = size_t(count);
+    std::vector<uint32_t> textOf;
+    std::vector<uint64_t> rankOf;
+    if (!RankFewTexts(key, n, most, &textOf, &rankOf)) return false;
+    // Group 0 the null texts', then a group per rank.
+    std::vector<uint32_t> groupOf(n, 0);
+    uint64_t highest = kFirstValue - 1;
+    for (uint64_t rank : rankOf) highest = std::max(highest, rank);
+    for (size_t r = 0; r < n; ++r) {
+        if (textOf[r] != TextKeyOrder::kNoText) groupOf[r] = uint32_t(rankOf[textOf[r]] - kFirstValue + 1);
+    }
+    std::vector<uint32_t> order(size_t(highest - kFirstValue + 2));
+    for (size_t g = 0; g < order.size(); ++g) order[g] = uint32_t(g);
+    LayOutGroups(rows, n, groupOf, order, grouped, ends);
+    return true;
+}
+
+}  // namespace
+
 bool GroupRowsByKey(LXInstance* instance, TableData* table, AttrExpr* holder, ItemSlot* const* rows, int32_t count,
                     ItemSlot** grouped, std::vector<int32_t>* ends) {
     if (instance == nullptr || table == nullptr || holder == nullptr || rows == nullptr || grouped == nullptr ||
@@ -749,13 +918,14 @@ bool GroupRowsByKey(LXInstance* instance, TableData* table, AttrExpr* holder, It
         fast.opcode = int16_t(opcode);
         fast.column = holder->tree;
     }
-    // Texts and decimals are ordered by rank, not by a word of their own.
-    if (opcode == 220 || opcode == 224 || holder->opcode == opHolderString || holder->opcode == opHolderFormat ||
-        holder->opcode == opHolderDecimal) {
-        return false;
+    const size_t most = std::min<size_t>(n / 8 + 64, size_t(UINT16_MAX) + 1);
+    if (opcode == 220 || holder->opcode == opHolderString || holder->opcode == opHolderFormat) {
+        return GroupRowsByText(instance, table, holder, rows, count, most, grouped, ends);
     }
+    // Decimals are ordered by rank, not by a word of their own.
+    if (opcode == 224 || holder->opcode == opHolderDecimal) return false;
     const ExprNode* node = opcode != 0 ? static_cast<const ExprNode*>(&fast) : holder;
-    GroupTable groups(std::min<size_t>(n / 8 + 64, size_t(UINT16_MAX) + 1));
+    GroupTable groups(most);
     std::vector<uint16_t> groupOf(n);
     std::vector<uint32_t> sizes;
     bool usable = true;
@@ -797,17 +967,7 @@ bool GroupRowsByKey(LXInstance* instance, TableData* table, AttrExpr* holder, It
     std::vector<uint32_t> byKey(keys.size());
     for (size_t g = 0; g < byKey.size(); ++g) byKey[g] = uint32_t(g);
     std::sort(byKey.begin(), byKey.end(), [&](uint32_t a, uint32_t b) { return GroupKeyLess(keys[a], keys[b]); });
-    // start[g]: where group g's next row goes.
-    std::vector<uint32_t> start(keys.size());
-    ends->clear();
-    ends->reserve(keys.size());
-    uint32_t at = 0;
-    for (uint32_t g : byKey) {
-        start[g] = at;
-        at += sizes[g];
-        ends->push_back(int32_t(at));
-    }
-    for (size_t i = 0; i < n; ++i) grouped[start[groupOf[i]]++] = rows[i];
+    LayOutGroups(rows, n, groupOf, byKey, grouped, ends);
     return true;
 }
 

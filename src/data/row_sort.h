@@ -30,8 +30,9 @@ std::vector<uint32_t> StableOrderByWords(std::vector<std::vector<uint64_t>>& par
 // The rows grouped by the values of one ascending key of few distinct values
 // (a chart's categories): groups in the key's order (nulls first), each
 // group's rows in their previous order, written to grouped (count entries);
-// ends gets the place where each group ends. False, with nothing written,
-// for a key that is a text or a decimal, that cannot be compared, or that
-// has more than count / 8 + 64 (at most 65,536) distinct values.
+// ends gets the place where each group ends; texts the order holds equal
+// share a group. False, with nothing written, for a key that is a decimal,
+// that cannot be compared, or that has more than count / 8 + 64 (at most
+// 65,536) distinct values.
 bool GroupRowsByKey(LXInstance* instance, TableData* table, AttrExpr* holder, ItemSlot* const* rows, int32_t count,
                     ItemSlot** grouped, std::vector<int32_t>* ends);
