@@ -101,6 +101,9 @@ const GatherCase kGatherCases[] = {
     // Categories and values from expressions.
     {"category=\"upper(region)\" values=\"sum(amount * 2 for graph)\"",
      "series \n   = 10\n  EAST = 60\n  NORTH = 22\n  WEST = 350\n"},
+    // Texts beyond ASCII in the order of the language, not of their codes.
+    {"category=\"if(region = 'east', 'Ölberg', region)\" values=\"sum(amount for graph)\"",
+     "series \n   = 5\n  north = 11\n  Ölberg = 30\n  west = 175\n"},
     {"category=\"day\" values=\"count(id for graph)\"",
      "series \n  null = 1 (null)\n  2024-01-01 = 3\n  2024-01-02 = 3\n  2024-01-03 = 3\n"},
     // Number and date-time categories, in value order whatever the rows'
