@@ -18,7 +18,7 @@ import re
 import subprocess
 
 from graph_cli import fail, table_database, work_folder
-from png_reader import read_png
+from png_reader import columns, read_png
 
 RED = (255, 0, 0)
 # No chart here takes longer than a few seconds; one that spins is cut off.
@@ -81,20 +81,6 @@ def runs(rows, colour):
                 spans.append([x, x])
         if spans:
             found[y] = [tuple(s) for s in spans]
-    return found
-
-
-def columns(rows, colour):
-    """Upright shapes of a colour: (left, right, top, bottom), left to right."""
-    width, found, current = len(rows[0]), [], None
-    for x in range(width + 1):
-        ys = [y for y in range(len(rows)) if x < width and rows[y][x] == colour]
-        if ys:
-            current = [x, x, min(ys), max(ys)] if current is None else [current[0], x, min(current[2], min(ys)),
-                                                                        max(current[3], max(ys))]
-        elif current is not None:
-            found.append(tuple(current))
-            current = None
     return found
 
 

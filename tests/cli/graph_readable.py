@@ -42,7 +42,7 @@ import sqlite3
 import subprocess
 import sys
 
-from png_reader import read_png
+from png_reader import columns, read_png
 
 RED = (255, 0, 0)
 REGIONS = ["East", "Northern Territories and Outlying Island Groups", "West",
@@ -102,20 +102,6 @@ def overlapping(boxes):
             if a[1] < b[3] and b[1] < a[3] and a[2] < b[4] and b[2] < a[4]:
                 return a, b
     return None
-
-
-def columns(rows, color):
-    """Columns of a colour: (left, right, top, bottom), left to right."""
-    width, found, current = len(rows[0]), [], None
-    for x in range(width + 1):
-        ys = [y for y in range(len(rows)) if x < width and rows[y][x] == color]
-        if ys:
-            current = [x, x, min(ys), max(ys)] if current is None else [current[0], x, min(current[2], min(ys)),
-                                                                        max(current[3], max(ys))]
-        elif current is not None:
-            found.append(tuple(current))
-            current = None
-    return found
 
 
 def hollow_boxes(rows, color, side=7):

@@ -1,5 +1,6 @@
 # The pixels of the PNG pages the command line writes, read without
-# outside modules: 8-bit RGB or RGBA, not interlaced.
+# outside modules (8-bit RGB or RGBA, not interlaced), and the upright
+# shapes of one colour among them.
 import struct
 import zlib
 
@@ -51,3 +52,17 @@ def read_png(path):
         rows.append([tuple(line[x * channels:x * channels + 3]) for x in range(width)])
         previous = line
     return rows
+
+
+def columns(rows, colour):
+    """Upright shapes of a colour: (left, right, top, bottom), left to right."""
+    width, found, current = len(rows[0]), [], None
+    for x in range(width + 1):
+        ys = [y for y in range(len(rows)) if x < width and rows[y][x] == colour]
+        if ys:
+            current = [x, x, min(ys), max(ys)] if current is None else [current[0], x, min(current[2], min(ys)),
+                                                                        max(current[3], max(ys))]
+        elif current is not None:
+            found.append(tuple(current))
+            current = None
+    return found
