@@ -319,9 +319,10 @@ LV_PUBLIC int lvEditReport(const char* source, size_t length, const char* databa
 // rows, or a saved-report file's) and writes the report with its rows as a saved-report file at path:
 // a compound file, or with portable non-zero the engine's portable storage
 // form. An existing file of that name is replaced only once the new one is
-// complete. 0 with *rows the number of rows of the report; 1 with a message
-// when the retrieve failed or the file could not be written; otherwise the
-// refusal as lvRunReport gives it.
+// complete. The file holds every level of the report's child reports with
+// their rows. 0 with *rows the number of rows of the report; 1 with a
+// message when the retrieve failed or the file could not be written;
+// otherwise the refusal as lvRunReport gives it.
 LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* database, const char* const* argNames,
                            const char* const* argValues, size_t argCount, const char* path, int portable,
                            int32_t* rows, char* message, size_t capacity, int* line, int* column);
@@ -816,8 +817,10 @@ LV_PUBLIC void lvStorageRelease(lvStorage* storage);
  * committed by the entries that take one; those that take a file name
  * open it (or make a compound file when none exists) and write it. */
 
-/* The report of the window with its rows into the storage: the number of
- * its primary rows; -1 when its definition cannot be written; -5. */
+/* The report of the window with its rows into the storage, with every
+ * level of its child reports and the rows of each row's children: the
+ * number of its primary rows; -1 when its definition cannot be written;
+ * -5. */
 LV_PUBLIC int32_t SaveReportToStorageByWindow(lvWindow window, lvStorage* storage, int32_t rowStates);
 /* A new report (without a window) from a storage's "object" stream, or
  * compiled from its "source" when the object does not read; its rows are

@@ -1,6 +1,7 @@
 // The rows of nested reports in a saved-report file (see nested_data.h).
 #include "files/nested_data.h"
 
+
 #include "core/instance.h"
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
@@ -231,4 +232,37 @@ void FillNestedChildrenForSave(LXInstance* instance) {
     if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return;
     if (ReportObjectsOf(instance).empty()) return;
     FillNestedChildrenOfAllRows(instance, false);
+}
+
+namespace {
+
+// Nested reports deeper than this are not walked (the nesting itself stops
+// before).
+constexpr int kMaxWalkDepth = 32;
+
+void WalkNestedRecords(LXInstance* instance, int depth, const NestedRecordVisit& visit) {
+    if (instance == nullptr || instance->tableData == nullptr || depth > kMaxWalkDepth) return;
+    for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
+        if (object->dataobject == nullptr) continue;
+        // Deleted and filtered rows stand in the primary buffer's place.
+        for (int code : {int(bufferPrimary), int(bufferFilter), int(bufferDelete)}) {
+            BufferAsPrimary swap(instance, code);
+            for (int32_t row = 0; row < GetRowCount(instance->tableData, bufferPrimary); ++row) {
+                NestedChildRecord* record = NestedRecordOf(instance, object, row);
+                if (record == nullptr) continue;
+                LXNestedReport activator(true);
+                LXInstance* child = record->child != nullptr
+                                        ? activator.Activate(instance, int(object->objectIndex) - 1, row, object->band, object)
+                                        : nullptr;
+                visit(instance, object, record, child);
+                if (child != nullptr) WalkNestedRecords(child, depth + 1, visit);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ForEachNestedRecord(LXInstance* instance, const NestedRecordVisit& visit) {
+    WalkNestedRecords(instance, 0, visit);
 }

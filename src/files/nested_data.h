@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct DataStreamOptions;
 struct LXInstance;
+struct NestedChildRecord;
 struct ReportGobDefinition;
 class LXStorage;
 
@@ -57,3 +59,12 @@ void LoadNestedDataOfAllRows(LXInstance* instance);
 // from, else retrieved) and their own children, whether or not they were
 // ever shown, so that the save writes every one of them.
 void FillNestedChildrenForSave(LXInstance* instance);
+
+// Every record of a nested report object in the rows of the report's three
+// buffers, and, while its child stands for that row, the records in the
+// child's rows in turn (depth first): visit gets the report, the object,
+// the record and the child made active for the row (null when it could not
+// be), before the child's own records.
+using NestedRecordVisit =
+    std::function<void(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record, LXInstance* child)>;
+void ForEachNestedRecord(LXInstance* instance, const NestedRecordVisit& visit);

@@ -42,8 +42,9 @@ struct ChildReport {
     LXInstance* instance;
 };
 // The child reports a report shows, in the order a save meets them: the
-// drop-down reports of its columns, then the nested reports of each primary
-// row.
+// drop-down reports of its columns, then the nested reports of each row,
+// each followed by its own children (those of every row it stands for);
+// none for a nested child, whose children its parent's walk gives.
 using ChildReportWalk = std::function<std::vector<ChildReport>(LXInstance*)>;
 std::vector<ChildReport> CollectChildReports(LXInstance* instance);
 // Writes "lxstg" with "lxlookup" and every distinct child report (and, in

@@ -163,28 +163,25 @@ int16_t lxSaveStorageStg(LXStorage* storage, const std::u16string& source, LXIns
 }
 
 std::vector<ChildReport> CollectChildReports(LXInstance* instance) {
-    // Drop-down reports and nested reports are the two kinds of child,
-    // drop-down reports first. A nested report object has one child for
-    // all its rows: the first row's that has one.
+    // A nested child's children are met, row by row, in its parent's walk.
     std::vector<ChildReport> children;
-    if (instance == nullptr || instance->tableData == nullptr) return children;
-    for (const DropDownColumn& column : DropDownColumnsOf(instance))
-        children.push_back({column.name, column.child});
-    for (ReportGobDefinition* object : ReportObjectsOf(instance)) {
-        if (object->dataobject == nullptr) continue;
-        // Deleted and filtered rows may be the only ones with a child.
-        LXInstance* child = nullptr;
-        for (int code : {int(bufferPrimary), int(bufferFilter), int(bufferDelete)}) {
-            BufferAsPrimary swap(instance, code);
-            int32_t rows = GetRowCount(instance->tableData, bufferPrimary);
-            for (int32_t row = 0; row < rows && child == nullptr; ++row) {
-                NestedChildRecord* record = NestedRecordOf(instance, object, row);
-                if (record != nullptr) child = record->child;
-            }
-            if (child != nullptr) break;
+    if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return children;
+    auto add = [&children](const char16_t* name, LXInstance* child) {
+        for (const ChildReport& known : children)
+            if (known.instance == child && known.name == name) return;
+        children.push_back({name, child});
+    };
+    for (const DropDownColumn& column : DropDownColumnsOf(instance)) add(column.name.c_str(), column.child);
+    // A nested child holds its rows, and the records of their children,
+    // only while it stands for a parent row: its own children are met then.
+    ForEachNestedRecord(instance, [&](LXInstance*, ReportGobDefinition* object, NestedChildRecord* record,
+                                      LXInstance* active) {
+        if (record->child == nullptr) return;
+        add(object->dataobject, record->child);
+        if (active != nullptr) {
+            for (const DropDownColumn& column : DropDownColumnsOf(active)) add(column.name.c_str(), column.child);
         }
-        if (child != nullptr) children.push_back({object->dataobject, child});
-    }
+    });
     return children;
 }
 

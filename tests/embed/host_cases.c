@@ -611,13 +611,15 @@ static void blank_autosize(char* source) {
         memset(at, ' ', sizeof kAutosize - 1);
 }
 
-/* A report whose rows show a child report (the master-detail example),
- * retrieved and saved through the storage entries before any child was
- * shown (its rows are not sized by their children, so its window measures
- * none): the file holds every row's child rows, so running it with no
- * database and no child source gives what the source gives. The
- * data-only entry writes them too, into a file whose data it replaces. */
-static void case_nested_save(const char* examples) {
+/* A report whose rows show child reports (the master-detail example, or
+ * reports nested three deep, given as the folder, the report and the SQL
+ * of its database), retrieved and saved through the storage entries
+ * before any child was shown (its rows are not sized by their children,
+ * so its window measures none): the file holds every level of children
+ * with every row's child rows, so running it with no database and no
+ * child source gives what the source gives. The data-only entry writes
+ * them too, into a file whose data it replaces. */
+static void case_nested_save(const char* examples, const char* report_name, const char* sql_name) {
     char path[1024], sql_path[1024], report_path[1024], file_path[1024];
     char16_t file_name[1024];
     const char* folders[1];
@@ -628,8 +630,8 @@ static void case_nested_save(const char* examples) {
     struct lines* want = calloc(1, sizeof *want);
     struct lines* got = calloc(1, sizeof *got);
     char message[256] = {0};
-    snprintf(report_path, sizeof report_path, "%s/department_staff.lxs", examples);
-    snprintf(sql_path, sizeof sql_path, "%s/sample.sql", examples);
+    snprintf(report_path, sizeof report_path, "%s/%s", examples, report_name);
+    snprintf(sql_path, sizeof sql_path, "%s/%s", examples, sql_name);
     source = read_file(report_path, &length);
     sql = read_file(sql_path, &sql_length);
     check(source != NULL && sql != NULL && make_database("sample.db", sql, path, sizeof path), "the example and its database");
@@ -766,7 +768,7 @@ int main(int argc, char** argv) {
     } else if (strcmp(name, "print_clean") == 0) {
         case_print_clean();
     } else if (strcmp(name, "nested_save") == 0 && argc > 3) {
-        case_nested_save(argv[3]);
+        case_nested_save(argv[3], argc > 5 ? argv[4] : "department_staff.lxs", argc > 5 ? argv[5] : "sample.sql");
     } else if (strcmp(name, "crosstab_stream") == 0 && argc > 3) {
         case_crosstab_stream(argv[3]);
     } else {
