@@ -306,7 +306,9 @@ LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* da
 // to writer as lines: accepted edits, refused items with their messages,
 // the statements of an update and its outcome, rows as lvRunReport writes
 // them. Every line of the script is checked before any runs. 0 when every
-// command succeeded; LV_EDIT_SCRIPT_REFUSED with the message when the script
+// command succeeded, with the warnings of the run in message, one a line
+// (a nested or drop-down report that cannot be made; empty when none);
+// LV_EDIT_SCRIPT_REFUSED with the message when the script
 // is wrong (nothing runs); 1 with a message when a command was refused or
 // failed, or the retrieve failed; the compile's refusal as lvRunReport
 // gives it.
@@ -321,8 +323,10 @@ LV_PUBLIC int lvEditReport(const char* source, size_t length, const char* databa
 // form. An existing file of that name is replaced only once the new one is
 // complete. The file holds every level of the report's child reports with
 // their rows. 0 with *rows the number of rows of the report; 1 with a
-// message when the retrieve failed or the file could not be written;
-// otherwise the refusal as lvRunReport gives it.
+// message when the retrieve failed, the file could not be written, or a
+// nested report the report shows cannot be found or does not compile (the
+// message names it and says why; nothing is written); otherwise the
+// refusal as lvRunReport gives it.
 LV_PUBLIC int lvSaveReport(const char* source, size_t length, const char* database, const char* const* argNames,
                            const char* const* argValues, size_t argCount, const char* path, int portable,
                            int32_t* rows, char* message, size_t capacity, int* line, int* column);
@@ -817,10 +821,11 @@ LV_PUBLIC void lvStorageRelease(lvStorage* storage);
  * committed by the entries that take one; those that take a file name
  * open it (or make a compound file when none exists) and write it. */
 
-/* The report of the window with its rows into the storage, with every
- * level of its child reports and the rows of each row's children: the
- * number of its primary rows; -1 when its definition cannot be written;
- * -5. */
+/* The report of the window with its rows into the storage: the number of
+ * its primary rows; -1 when its definition cannot be written, or when a
+ * nested report it shows (at any depth) cannot be found or does not
+ * compile (nothing is written then); -5. Every level of its child reports
+ * goes in, with the rows of each row's children. */
 LV_PUBLIC int32_t SaveReportToStorageByWindow(lvWindow window, lvStorage* storage, int32_t rowStates);
 /* A new report (without a window) from a storage's "object" stream, or
  * compiled from its "source" when the object does not read; its rows are
@@ -833,7 +838,8 @@ LV_PUBLIC int32_t LoadReportFileDataByWindow(lvWindow window, const char16_t* fi
 LV_PUBLIC int32_t LoadReportFileDataByInstance(LXInstance* report, const char16_t* fileName);
 /* The report's data streams (and "neststg") into a file or storage; a null
  * window writes an empty "data" stream (a 32-bit 0) and an empty
- * "neststg" (and, into a file, an empty "olestg"). */
+ * "neststg" (and, into a file, an empty "olestg"). -8, with nothing
+ * written, when a nested report the report shows cannot be made. */
 LV_PUBLIC int32_t SaveReportDataToFile(lvWindow window, const char16_t* fileName, int32_t rowStates);
 LV_PUBLIC int32_t SaveReportDataToStorage(lvWindow window, lvStorage* storage, int32_t rowStates);
 /* Copies "data" and "neststg" (between storages also "lxstg" and
@@ -848,8 +854,9 @@ LV_PUBLIC int32_t ReadDataVersion(const char16_t* fileName);
  * was. */
 LV_PUBLIC int32_t LoadFileOleObjects(lvWindow window, const char16_t* fileName);
 LV_PUBLIC int32_t SaveFileOleObjects(lvWindow window, const char16_t* fileName);
-/* The child reports (drop-down and nested reports) of the window's report
- * into "lxstg" of a file. */
+/* The child reports (drop-down and nested reports, and theirs in turn) of
+ * the window's report into "lxstg" of a file; -8, with the file as it was,
+ * when a nested report it shows cannot be made. */
 LV_PUBLIC int32_t SaveReportChildren(lvWindow window, const char16_t* fileName);
 /* A report's definition into a storage: an empty "olestg", "source" (the
  * text given, or the report's own source for null), "object" (the

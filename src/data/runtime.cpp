@@ -30,6 +30,7 @@
 #include "objects/column.h"
 #include "objects/gob.h"
 #include "objects/gob_runtime.h"
+#include "styles/nested_check.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/settings.h"
 #include "platform/win/gdi.h"
@@ -308,6 +309,8 @@ int RunWindowlessSetup(LXInstance* instance) {
     }
     // The child reports of the drop-down report columns (without windows).
     CurrentReportWorkers().MakeDropDownChildren(instance);
+    // The nested reports it names, warned of now when they cannot be made.
+    WarnOfUnmadeNestedReports(instance);
     if (table != nullptr) {
         OpenTempItemStore(instance);
         LoadInitialRows(instance);

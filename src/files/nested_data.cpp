@@ -1,7 +1,10 @@
 // The rows of nested reports in a saved-report file (see nested_data.h).
 #include "files/nested_data.h"
 
+#include <algorithm>
+#include <vector>
 
+#include "control/control_window.h"
 #include "core/instance.h"
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
@@ -14,6 +17,7 @@
 #include "files/storage_wrappers.h"
 #include "objects/report_gob.h"
 #include "platform/shr/text16.h"
+#include "styles/nested_check.h"
 #include "styles/nested_child.h"
 
 namespace {
@@ -265,4 +269,35 @@ void WalkNestedRecords(LXInstance* instance, int depth, const NestedRecordVisit&
 
 void ForEachNestedRecord(LXInstance* instance, const NestedRecordVisit& visit) {
     WalkNestedRecords(instance, 0, visit);
+}
+
+std::u16string NestedChildrenNotMade(LXInstance* instance) {
+    if (instance == nullptr || instance->tableData == nullptr || IsNestedChildReport(instance)) return {};
+    if (ReportObjectsOf(instance).empty()) return {};
+    // Those the definitions name, whether or not a row shows them; then
+    // those the rows could not make.
+    std::u16string text;
+    auto add = [&text](const std::u16string& line) {
+        if (text.find(line) != std::u16string::npos) return;
+        if (!text.empty()) text += u"\n";
+        text += line;
+    };
+    for (const std::u16string& line : UnmadeNestedReports(instance)) add(line);
+    FillNestedChildrenForSave(instance);
+    std::vector<const ReportGobDefinition*> named;
+    ForEachNestedRecord(instance, [&](LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record,
+                                      LXInstance*) {
+        if ((record->flags & nestedRecordLoadFailed) == 0) return;
+        if (std::find(named.begin(), named.end(), object) != named.end()) return;
+        named.push_back(object);
+        // Looked for again, to say why.
+        std::u16string why;
+        LXInstance* found = LoadNestedReport(parent, object->dataobject, &why);
+        if (found != nullptr) {
+            lxDestroyInstance(found);
+            why = u"could not be made";
+        }
+        add(NestedReportNotMadeText(object, why));
+    });
+    return text;
 }

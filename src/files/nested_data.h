@@ -68,3 +68,9 @@ void FillNestedChildrenForSave(LXInstance* instance);
 using NestedRecordVisit =
     std::function<void(LXInstance* parent, ReportGobDefinition* object, NestedChildRecord* record, LXInstance* child)>;
 void ForEachNestedRecord(LXInstance* instance, const NestedRecordVisit& visit);
+// Before a save: every row's nested children made (FillNestedChildrenForSave);
+// then the words naming each nested report that could not be made (found
+// nowhere, or not compiling), one a line, or empty when every one was made.
+// A save of a report that cannot show all its children is refused, so
+// that no file holds a report without them.
+std::u16string NestedChildrenNotMade(LXInstance* instance);

@@ -121,7 +121,7 @@ int32_t SaveAsDispatch(SaveAsOptions& options) {
     case saveAsExcel5: case saveAsWorkbook:
         return SaveAsDataFormat(options);
     case saveAsReportFile:
-        return SaveAsReportFile(options.instance, options.fileName);
+        return SaveAsReportFile(options.instance, options.fileName, &options.failure);
     case saveAsXml:
         return SaveAsXML(options.instance, options.fileName);
     case saveAsMetafile: case saveAsEnhancedMetafile:
@@ -154,7 +154,7 @@ int32_t SaveAsRowLimit(int32_t type) {
                : INT32_MAX;
 }
 
-int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName) {
-    int32_t rows = SaveReportToFile(instance, fileName.substr(0, 256).c_str(), true);
+int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName, std::u16string* failure) {
+    int32_t rows = SaveReportToFile(instance, fileName.substr(0, 256).c_str(), true, failure);
     return rows == saveFileNotMade ? 0 : rows;
 }

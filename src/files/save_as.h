@@ -141,5 +141,7 @@ int SaveAsWriterFormat(int32_t type);
 // The data-format writer path (types 3-11, 15, 20).
 int32_t SaveAsDataFormat(SaveAsOptions& options);
 // The saved-report file in the portable storage form: the row count, 0 when
-// the file cannot be made.
-int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName);
+// the file cannot be made; a negative code of SaveReportToFile otherwise,
+// with failure (may be null) naming the nested reports that cannot be made
+// when that is why.
+int32_t SaveAsReportFile(LXInstance* instance, const std::u16string& fileName, std::u16string* failure = nullptr);

@@ -81,7 +81,11 @@ int16_t lxSaveFile(LXInstance* instance, const char16_t* fileName);
 // The row count, or a negative code as SaveQMRFile; saveFileNotMade when
 // the file cannot be made or written, saveFileTooLarge (nothing written)
 // when it would be larger than a stored report may be
-// (shMaxStoredReportBytes of platform/shr/files.h).
+// (shMaxStoredReportBytes of platform/shr/files.h), saveChildNotMade
+// (nothing written, and the words naming each such child in *refusal when
+// given) when a nested report it shows cannot be made.
 constexpr int32_t saveFileNotMade = -8;
 constexpr int32_t saveFileTooLarge = -9;
-int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable);
+constexpr int32_t saveChildNotMade = -10;
+int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable,
+                         std::u16string* refusal = nullptr);

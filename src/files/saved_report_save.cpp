@@ -246,8 +246,14 @@ int16_t lxSaveFile(LXInstance* instance, const char16_t* fileName) {
     return ok ? 1 : 0;
 }
 
-int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable) {
+int32_t SaveReportToFile(LXInstance* instance, const char16_t* fileName, bool portable, std::u16string* refusal) {
     if (instance == nullptr || fileName == nullptr) return -5;
+    // A file without the children the report shows would keep it so.
+    const std::u16string notMade = NestedChildrenNotMade(instance);
+    if (!notMade.empty()) {
+        if (refusal != nullptr) *refusal = notMade;
+        return saveChildNotMade;
+    }
     // The file is written only once everything is in the storage, so that
     // a save that fails leaves a file of that name as it was.
     IStorage* inner = nullptr;

@@ -18,6 +18,7 @@
 #include "core/recovery.h"
 #include "host/edit_script.h"
 #include "host/host_api.h"
+#include "host/host_warnings.h"
 #include "core/instance.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
@@ -230,8 +231,13 @@ extern "C" int lvEditReport(const char* source, size_t length, const char* datab
                             lvRowWriter writer, void* context, char* message, size_t capacity) {
     if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
-        return EditReport(source, length, database, argNames, argValues, argCount, script, scriptLength, writer,
-                          context, message, capacity);
+        // What the report warned of (a nested or drop-down report that
+        // cannot be made, ...) comes with a success.
+        WarningCollector warnings;
+        const int rc = EditReport(source, length, database, argNames, argValues, argCount, script, scriptLength,
+                                  writer, context, message, capacity);
+        if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
+        return rc;
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;

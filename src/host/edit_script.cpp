@@ -527,9 +527,13 @@ void RunSave(EditSession& s, std::string_view args) {
     std::string line = "save " + Text(args);
     // The compound file is written beside the name and takes its place
     // once complete.
-    int32_t rows = SaveReportToFile(s.instance, text16::FromUtf8(args).c_str(), false);
+    std::u16string notMade;
+    int32_t rows = SaveReportToFile(s.instance, text16::FromUtf8(args).c_str(), false, &notMade);
     if (rows < 0) {
-        s.Print(line + ": failed: " + (rows == saveFileTooLarge ? SavedReportTooLarge() : "the file cannot be written"));
+        s.Print(line + ": failed: " +
+                (rows == saveFileTooLarge   ? SavedReportTooLarge()
+                 : rows == saveChildNotMade ? "the report is not saved: " + text16::ToUtf8(notMade)
+                                            : "the file cannot be written"));
         s.failed = true;
         return;
     }

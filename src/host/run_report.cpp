@@ -680,7 +680,12 @@ struct SaveRequest {
 int SaveRetrieved(LXInstance* instance, void* context, char* message, size_t capacity) {
     auto* request = static_cast<SaveRequest*>(context);
     shFileClearLastError();
-    int32_t rows = SaveReportToFile(instance, request->path.c_str(), request->portable);
+    std::u16string notMade;
+    int32_t rows = SaveReportToFile(instance, request->path.c_str(), request->portable, &notMade);
+    if (rows == saveChildNotMade) {
+        CopyOut("the report is not saved: " + text16::ToUtf8(notMade), message, capacity);
+        return 1;
+    }
     if (rows < 0) {
         const std::string path = text16::ToUtf8(request->path);
         struct stat st {};

@@ -12,6 +12,7 @@
 #include "data/table_data.h"
 #include "definition/report_syntax.h"
 #include "files/data_stream.h"
+#include "files/nested_data.h"
 #include "files/qmr_file.h"
 #include "files/saved_report.h"
 #include "files/saved_report_ole.h"
@@ -94,6 +95,12 @@ bool WriteEmptyData(LXStorage* root) {
     return ok;
 }
 
+// Nothing of a report is saved while a nested report it shows cannot be
+// made (found nowhere, or not compiling): the save would keep it without.
+bool AllChildrenMade(LXInstance* report) {
+    return report == nullptr || NestedChildrenNotMade(report).empty();
+}
+
 // The report's data streams, or for a null report the empty ones.
 int32_t WriteReportData(LXStorage* root, LXInstance* report, int32_t rowStates, bool withOleStorage) {
     if (report == nullptr) {
@@ -162,6 +169,10 @@ extern "C" int32_t SaveReportToStorageByWindow(lvWindow window, lvStorage* stora
         LXInstance* report = LiveWindowReport(window);
         LXStorage* root = report != nullptr ? Borrow(storage) : nullptr;
         if (root == nullptr) return kBad;
+        if (!AllChildrenMade(report)) {
+            root->Release();
+            return int32_t(-1);
+        }
         int32_t rows = SaveQMRFile(root, report, rowStates);
         root->Release();
         return rows;
@@ -200,6 +211,7 @@ extern "C" int32_t SaveReportDataToFile(lvWindow window, const char16_t* fileNam
     return Guarded(kFailed, [&] {
         LXInstance* report = LiveWindowReport(window);
         if ((window != nullptr && report == nullptr) || !Named(fileName)) return kBad;
+        if (!AllChildrenMade(report)) return kFailed;
         LXStorage* root = OpenForWriting(fileName, true);
         if (root == nullptr) return kFailed;
         int32_t result = WriteReportData(root, report, rowStates, true);
@@ -217,6 +229,10 @@ extern "C" int32_t SaveReportDataToStorage(lvWindow window, lvStorage* storage, 
         if (window != nullptr && report == nullptr) return kBad;
         LXStorage* root = Borrow(storage);
         if (root == nullptr) return kBad;
+        if (!AllChildrenMade(report)) {
+            root->Release();
+            return kFailed;
+        }
         int32_t result = WriteReportData(root, report, rowStates, false);
         root->Release();
         return result;
@@ -315,6 +331,7 @@ extern "C" int32_t SaveReportChildren(lvWindow window, const char16_t* fileName)
     return Guarded(kFailed, [&] {
         LXInstance* report = LiveWindowReport(window);
         if (report == nullptr || !Named(fileName)) return kBad;
+        if (!AllChildrenMade(report)) return kFailed;
         LXStorage* root = OpenForWriting(fileName, false);
         if (root == nullptr) return kFailed;
         if (SaveChildReports(root, report) != 1) {

@@ -192,8 +192,13 @@ void DestroyAllNestedChildren(LXInstance* parent);
 void InstallNestedDataServices();
 // The report of that object name, from the parent's object libraries or as
 // NAME.lxs from the host's report folders; null for a name that is a path
-// or that nothing holds.
-LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name);
+// or that nothing holds, with why (may be null) saying so: "cannot be
+// found (...)", "cannot be read (PATH)" or "does not compile (PATH: the
+// compiler's refusal)".
+LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name, std::u16string* why = nullptr);
+// The words that name a nested report object's report that could not be
+// made, with why (as LoadNestedReport gives it).
+std::u16string NestedReportNotMadeText(const ReportGobDefinition* object, const std::u16string& why);
 // The child's arguments from the object's nest arguments on the parent row
 // (null after message 39 when they do not match the declared ones).
 RetrievalArgList* BuildNestArguments(LXInstance* parent, int32_t row, LXInstance* child, ReportGobDefinition* object);

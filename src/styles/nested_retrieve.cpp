@@ -12,6 +12,7 @@
 #include "core/instance.h"
 #include "core/instance_children.h"
 #include "core/instance_services.h"
+#include "core/diagnostic_warning.h"
 #include "core/msgtext.h"
 #include "core/report_folders.h"
 #include "data/db_context.h"
@@ -55,20 +56,37 @@ void NestedMessage(LXInstance* parent, uint16_t id, const char16_t* name) {
     ShowReportMessage(parent, text.c_str());
 }
 
-LXInstance* CompileReportFile(const std::filesystem::path& path, LXHostContext* host) {
+// The report compiled from the file; null when there is no such file (why
+// left empty) or it cannot be read or compiled (why says so).
+LXInstance* CompileReportFile(const std::filesystem::path& path, LXHostContext* host, std::u16string* why) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return nullptr;
+    const std::u16string shown = text16::FromUtf8(path.string());
     auto size = std::filesystem::file_size(path, error);
-    if (error || size > 16u * 1024u * 1024u) return nullptr;
-    shFile* file = shFileOpenRead(text16::FromUtf8(path.string()));
-    if (file == nullptr) return nullptr;
+    if (error || size > 16u * 1024u * 1024u) {
+        *why = u"cannot be read (" + shown + (error ? u")" : u" is larger than 16 MB)");
+        return nullptr;
+    }
+    shFile* file = shFileOpenRead(shown);
     std::string bytes(size, '\0');
-    bool read = shFileRead(file, bytes.data(), bytes.size()) == bytes.size();
-    shFileClose(file);
-    if (!read) return nullptr;
+    bool read = file != nullptr && shFileRead(file, bytes.data(), bytes.size()) == bytes.size();
+    if (file != nullptr) shFileClose(file);
+    if (!read) {
+        *why = u"cannot be read (" + shown + u")";
+        return nullptr;
+    }
     std::u16string source = text16::FromUtf8(bytes);
-    char16_t errorText[256] = {};
-    return lxCompile(source.c_str(), errorText, host, 0);
+    char16_t errorText[lxErrorTextCapacity] = {};
+    int32_t messageId = 0;
+    LXInstance* report = CompileReport(source.c_str(), errorText, host, &messageId);
+    if (report == nullptr) *why = u"does not compile (" + shown + (errorText[0] != 0 ? u": " : u"") + errorText + u")";
+    return report;
+}
+
+// Says which nested report could not be made and why; the report shows no
+// rows of it.
+void WarnNotMade(const ReportGobDefinition* object, const std::u16string& why) {
+    SendDiagnosticWarning(NestedReportNotMadeText(object, why));
 }
 
 }  // namespace
@@ -89,7 +107,10 @@ LXInstance* ChildReportFromFile(LXInstance* parent, const char16_t* name) {
     return gFileServices.childFromFile(parent, name);
 }
 
-LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name) {
+LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name, std::u16string* why) {
+    std::u16string ignored;
+    if (why == nullptr) why = &ignored;
+    why->clear();
     if (parent == nullptr || name == nullptr || !IsPlainObjectName(name)) return nullptr;
     LXInstance* child = nullptr;
     if (parent->libraryNames != nullptr && parent->libraryNameCount > 0 && Services().loadLibraryReport != nullptr) {
@@ -99,13 +120,30 @@ LXInstance* LoadNestedReport(LXInstance* parent, const char16_t* name) {
         if (child != nullptr) break;
         std::filesystem::path path(text16::ToUtf8(folder));
         path /= text16::ToUtf8(name) + ".lxs";
-        child = CompileReportFile(path, parent->hostContext);
+        std::u16string failed;
+        child = CompileReportFile(path, parent->hostContext, &failed);
+        // The first file that is there and fails says why.
+        if (why->empty()) *why = failed;
         if (child != nullptr && !SetReportName(child, Lower(name).c_str())) {
             Services().destroyInstance(child);
             child = nullptr;
         }
     }
+    if (child != nullptr) {
+        why->clear();
+    } else if (why->empty()) {
+        *why = u"cannot be found (no library of the report holds it and no report folder holds " + std::u16string(name) +
+               u".lxs)";
+    }
     return child;
+}
+
+std::u16string NestedReportNotMadeText(const ReportGobDefinition* object, const std::u16string& why) {
+    const std::u16string report = object != nullptr && object->dataobject != nullptr ? object->dataobject : u"";
+    const std::u16string name = object != nullptr && object->name != nullptr ? object->name : u"";
+    std::u16string text = u"the nested report '" + report + u"'";
+    if (!name.empty()) text += u" of report object '" + name + u"'";
+    return text + u" " + why + u": the report shows none of its rows";
 }
 
 namespace {
@@ -401,10 +439,12 @@ int RetrieveNestedChildOwnedBy(LXInstance* parent, ReportGobDefinition* object, 
         }
         fromFile = child != nullptr;
     }
-    if (child == nullptr) child = LoadNestedReport(parent, object->dataobject);
+    std::u16string why;
+    if (child == nullptr) child = LoadNestedReport(parent, object->dataobject, &why);
     if (fromFile) record->flags |= nestedRecordFromFile;
     if (child == nullptr) {
         record->flags |= nestedRecordLoadFailed;
+        WarnNotMade(object, why);
         NestedMessage(parent, 108, object->dataobject != nullptr ? object->dataobject : u"");
         return 0;
     }

@@ -687,6 +687,102 @@ static void case_nested_save(const char* examples, const char* report_name, cons
     free(got);
 }
 
+/* The bytes of a whole file equal those given. */
+static int file_holds(const char* path, const char* bytes, size_t length) {
+    size_t now = 0;
+    char* held = read_file(path, &now);
+    int same = held != NULL && now == length && memcmp(held, bytes, length) == 0;
+    free(held);
+    return same;
+}
+
+/* The portable form of a storage in memory, compared with that of an
+ * empty one: 1 when nothing was written into it. */
+static int storage_empty(lvStorage* storage) {
+    lvStorage* fresh = NULL;
+    unsigned char* bytes = NULL;
+    unsigned char* empty = NULL;
+    size_t size = 0, empty_size = 0;
+    int same = lvStorageCreate(NULL, LV_STORAGE_PORTABLE, &fresh) == 0 &&
+               lvStorageToBytes(storage, &bytes, &size) == 0 && lvStorageToBytes(fresh, &empty, &empty_size) == 0 &&
+               size == empty_size && memcmp(bytes, empty, size) == 0;
+    lvFreeImage(bytes);
+    lvFreeImage(empty);
+    lvStorageRelease(fresh);
+    return same;
+}
+
+/* The three-level reports (FOLDER) with one report object naming a report
+ * that exists nowhere: every storage entry that saves the report refuses
+ * and writes nothing, into a storage or a file, since the saved report
+ * would lack that child for good. */
+static void case_nested_missing_save(const char* reports) {
+    static const char kNamed[] = "dataobject=\"projects\"";
+    char path[1024], report_path[1024], sql_path[1024], file_path[1024];
+    char16_t file_name[1024];
+    const char* folders[1];
+    size_t length = 0, sql_length = 0, kept_length = 0;
+    char* source;
+    char* sql;
+    char* at;
+    char* kept = NULL;
+    lvConnection* connection = NULL;
+    lvTransactionFunctions* tx;
+    LXInstance* report;
+    lvWindow window;
+    lvStorage* storage = NULL;
+    int32_t out = -99;
+    snprintf(report_path, sizeof report_path, "%s/depts.lxs", reports);
+    snprintf(sql_path, sizeof sql_path, "%s/data.sql", reports);
+    source = read_file(report_path, &length);
+    sql = read_file(sql_path, &sql_length);
+    check(source != NULL && sql != NULL && make_database("data.db", sql, path, sizeof path), "the reports and their database");
+    if (source == NULL || sql == NULL) return;
+    /* "projects" becomes "nowhered": a report no folder holds. */
+    at = strstr(source, kNamed);
+    check(at != NULL, "the report names its projects");
+    if (at == NULL) return;
+    memcpy(at + strlen("dataobject=\""), "nowhered", 8);
+    folders[0] = reports;
+    lvSetReportFolders(folders, 1);
+    tx = connect_to(path, &connection);
+    report = compile(source);
+    sem->slots->SetTransObject(sem, report, connection, &out);
+    sem->slots->Retrieve(sem, report, 0, NULL, &out);
+    check(out >= 1 && row_count(report) == 3, "the parent rows retrieved");
+    window = window_of(report, 0x80000000u, NULL);
+    check(lvStorageCreate(NULL, LV_STORAGE_PORTABLE, &storage) == 0 &&
+              SaveReportToStorageByWindow(window, storage, 0) == -1 && storage_empty(storage),
+          "SaveReportToStorageByWindow refuses and writes nothing");
+    check(SaveReportDataToStorage(window, storage, 0) == -8 && storage_empty(storage),
+          "SaveReportDataToStorage refuses and writes nothing");
+    lvStorageRelease(storage);
+    /* A compound file the entries could write into. */
+    snprintf(file_path, sizeof file_path, "%s/kept.qmr", folder);
+    widen(file_path, file_name, 1024);
+    remove(file_path);
+    check(lvStorageCreate(file_name, LV_STORAGE_COMPOUND, &storage) == 0 && lvStorageCommit(storage) == 0 &&
+              (kept = read_file(file_path, &kept_length)) != NULL,
+          "an empty compound file");
+    lvStorageRelease(storage);
+    check(kept != NULL && SaveReportDataToFile(window, file_name, 0) == -8 &&
+              SaveReportChildren(window, file_name) == -8 && file_holds(file_path, kept, kept_length),
+          "the entries that write a file refuse and leave it as it was");
+    free(kept);
+    kept = NULL;
+    remove(file_path);
+    check(SaveReportDataToFile(window, file_name, 0) == -8 && (kept = read_file(file_path, &kept_length)) == NULL,
+          "SaveReportDataToFile makes no file");
+    free(kept);
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+    tx->slots->Disconnect(tx, connection, NULL);
+    tx->slots->Release(tx);
+    lvSetReportFolders(NULL, 0);
+    free(source);
+    free(sql);
+}
+
 /* The report window's message that appends the rows of one data stream of
  * a storage the host keeps (RelayMessage); its lParam points at this. */
 #define LOAD_STREAM_DATA 1359u
@@ -769,6 +865,8 @@ int main(int argc, char** argv) {
         case_print_clean();
     } else if (strcmp(name, "nested_save") == 0 && argc > 3) {
         case_nested_save(argv[3], argc > 5 ? argv[4] : "department_staff.lxs", argc > 5 ? argv[5] : "sample.sql");
+    } else if (strcmp(name, "nested_missing_save") == 0 && argc > 3) {
+        case_nested_missing_save(argv[3]);
     } else if (strcmp(name, "crosstab_stream") == 0 && argc > 3) {
         case_crosstab_stream(argv[3]);
     } else {

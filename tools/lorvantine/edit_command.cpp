@@ -93,6 +93,7 @@ int RunEdit(std::span<char*> args) {
         std::fprintf(stderr, "lorvantine edit: %s\n", message);
         return kExitRefused;
     }
+    SayWarning("edit", message);
     return kExitOk;
 }
 
