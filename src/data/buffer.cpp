@@ -689,18 +689,27 @@ bool SameColumnTypes(const TableData* a, const TableData* b) {
     return true;
 }
 
-void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
+void FreeRowCompletely(LXInstance* instance, ItemSlot* row, int slots) {
     if (row == nullptr) {
         return;
     }
     TableData* table = ItemOwnerTable(instance);
     int mode = table->itemStoreMode;
+    if (slots <= 0) slots = table->slotCount;
+    // A value of a slot the table no longer has is a plain value block.
+    auto release = [&](int c, int m, ItemSlot slot) {
+        if (c < table->slotCount) {
+            FreeStoredItem(instance, c, m, slot);
+        } else if (slot != 0 && m == 0) {
+            FreeItemValue(instance, reinterpret_cast<void*>(slot));
+        }
+    };
     RowHeader* header = RowHeaderOf(row);
     DropDbForms(table, row);
     if (ItemSlot* originals = RowOriginalsOf(row)) {
-        for (int c = 1; c < table->slotCount; ++c) {
+        for (int c = 1; c < slots; ++c) {
             ItemSlot o = originals[c];
-            if (o != kOriginalNotSaved && o != 0) FreeStoredItem(instance, c, 0, o);
+            if (o != kOriginalNotSaved && o != 0) release(c, 0, o);
         }
         FreeItemValue(instance, originals);
     }
@@ -708,9 +717,9 @@ void FreeRowCompletely(LXInstance* instance, ItemSlot* row) {
     // Values kept in the row's own block go with it.
     const auto* start = reinterpret_cast<const char*>(row);
     const size_t bytes = mode == 0 ? ItemBlockBytes(ItemHeapOf(instance), row) : 0;
-    for (int c = 1; c < table->slotCount; ++c) {
+    for (int c = 1; c < slots; ++c) {
         const auto* value = reinterpret_cast<const char*>(row[c]);
-        if (!(value > start && value < start + bytes)) FreeStoredItem(instance, c, mode, row[c]);
+        if (!(value > start && value < start + bytes)) release(c, mode, row[c]);
         row[c] = 0;
     }
     if (header->geometryCount > 0) {

@@ -295,8 +295,10 @@ int DeleteRowFromBuffer(TableData* table, int32_t row, int code);
 // the row's new index (nothing for a table without blob columns).
 void RenumberBlobRows(const TableData* table, LXDataBuffer* buffer);
 // Frees a row block that no buffer holds any more: items, originals,
-// geometry and the block.
-void FreeRowCompletely(LXInstance* instance, ItemSlot* row);
+// geometry and the block. slots (0: the table's) is the number of slots
+// the row was made with, for a row made before the table's columns changed
+// (its values past the table's columns are no blobs).
+void FreeRowCompletely(LXInstance* instance, ItemSlot* row, int slots = 0);
 // Stores an item into the primary buffer (PutItem).
 int SetPrimaryItemValue(LXInstance* instance, int32_t row, int column, void* value);
 

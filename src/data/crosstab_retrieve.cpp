@@ -36,6 +36,33 @@ void KeepSnapshot(LXInstance* instance, TableData* source) {
     Snapshots()[instance] = source;
 }
 
+// A parked snapshot (null: the row kept none) and the layout its row's
+// rows were made in: the lists' count of changes, the crosstab's table and
+// its number of slots (a crosstab made for changed lists, or a dynamic
+// one, takes the columns of the data it is made from).
+struct ParkedSnapshot {
+    TableData* source;
+    uint64_t layout;
+    const TableData* table;
+    int slots;
+};
+// The snapshots of a nested crosstab's other parent rows, by report and
+// then by the key of the row's record.
+std::unordered_map<const LXInstance*, std::unordered_map<const void*, ParkedSnapshot>>& Parked() {
+    static std::unordered_map<const LXInstance*, std::unordered_map<const void*, ParkedSnapshot>> parked;
+    return parked;
+}
+// How often a report's crosstab was made for changed lists (its columns
+// may differ since): rows made in an earlier layout are made again.
+std::unordered_map<const LXInstance*, uint64_t>& Layouts() {
+    static std::unordered_map<const LXInstance*, uint64_t> layouts;
+    return layouts;
+}
+
+// Makes the crosstab's rows from the kept snapshot (see
+// RecalculateCrosstabFromSnapshot), its layout unchanged.
+bool RemakeFromSnapshot(LXInstance* instance);
+
 TableData* TakeSnapshot(LXInstance* instance) {
     std::lock_guard<std::mutex> guard(SnapshotLock());
     auto found = Snapshots().find(instance);
@@ -68,8 +95,7 @@ std::u16string TakeCrosstabFailure(LXInstance* instance) {
 }
 
 bool RetrievesAsCrosstab(LXInstance* instance) {
-    return instance != nullptr && instance->presentationStyle == lxStyleCrosstab &&
-           !instance->Flag3(lxFlag3NestedInstance) && instance->root != nullptr &&
+    return instance != nullptr && instance->presentationStyle == lxStyleCrosstab && instance->root != nullptr &&
            FindCrosstabObject(instance) != nullptr;
 }
 
@@ -115,6 +141,17 @@ std::u16string EndCrosstabSource(LXInstance* instance, TableData* own, TableData
 }
 
 bool RecalculateCrosstabFromSnapshot(LXInstance* instance) {
+    if (instance == nullptr) return false;
+    {
+        std::lock_guard<std::mutex> guard(SnapshotLock());
+        ++Layouts()[instance];
+    }
+    return RemakeFromSnapshot(instance);
+}
+
+namespace {
+
+bool RemakeFromSnapshot(LXInstance* instance) {
     TableData* source = CrosstabSnapshot(instance);
     if (source == nullptr || source->primaryBuffer == nullptr || source->primaryBuffer->rowCount == 0 ||
         instance->root == nullptr)
@@ -138,12 +175,14 @@ bool RecalculateCrosstabFromSnapshot(LXInstance* instance) {
     return true;
 }
 
+}  // namespace
+
 bool KeepCrosstabSourceRows(LXInstance* instance, TableData* source) {
     if (instance == nullptr || source == nullptr) return false;
     ReleaseCrosstabSnapshot(instance);
     source->dbRun = nullptr;
     KeepSnapshot(instance, source);
-    return RecalculateCrosstabFromSnapshot(instance);
+    return RemakeFromSnapshot(instance);
 }
 
 TableData* CrosstabSnapshot(const LXInstance* instance) {
@@ -156,6 +195,76 @@ void ReleaseCrosstabSnapshot(LXInstance* instance) {
     TakeCrosstabFailure(instance);
     TableData* source = instance != nullptr ? TakeSnapshot(instance) : nullptr;
     if (source != nullptr) FreeResultSetTableData(instance, source);
+}
+
+void ParkCrosstabSnapshot(LXInstance* instance, const void* key) {
+    if (instance == nullptr || key == nullptr) return;
+    TableData* replaced = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(SnapshotLock());
+        TableData* current = nullptr;
+        if (auto found = Snapshots().find(instance); found != Snapshots().end()) {
+            current = found->second;
+            Snapshots().erase(found);
+        }
+        const uint64_t layout = Layouts()[instance];
+        ParkedSnapshot& parked = Parked()[instance][key];
+        if (parked.source != current) replaced = parked.source;
+        const TableData* table = instance->tableData;
+        parked = {current, layout, table, table != nullptr ? table->slotCount : 0};
+    }
+    if (replaced != nullptr) FreeResultSetTableData(instance, replaced);
+}
+
+void UnparkCrosstabSnapshot(LXInstance* instance, const void* key) {
+    if (instance == nullptr || key == nullptr) return;
+    ParkedSnapshot parked{nullptr, 0, nullptr, 0};
+    bool known = false;
+    uint64_t layout = 0;
+    {
+        std::lock_guard<std::mutex> guard(SnapshotLock());
+        if (auto found = Layouts().find(instance); found != Layouts().end()) layout = found->second;
+        if (auto reports = Parked().find(instance); reports != Parked().end()) {
+            if (auto found = reports->second.find(key); found != reports->second.end()) {
+                parked = found->second;
+                known = true;
+                reports->second.erase(found);
+            }
+            if (reports->second.empty()) Parked().erase(reports);
+        }
+    }
+    // No other row's rows stay kept for this one.
+    ReleaseCrosstabSnapshot(instance);
+    if (parked.source != nullptr) KeepSnapshot(instance, parked.source);
+    const TableData* table = instance->tableData;
+    if (!known || table == nullptr ||
+        (parked.layout == layout && parked.table == table && parked.slots == table->slotCount))
+        return;
+    // The row's rows were made in another layout (lists changed since, or
+    // another row's data gave the table other columns): let go, and made
+    // again from the row's own source rows.
+    for (int code : {int(bufferPrimary), int(bufferFilter), int(bufferDelete)}) {
+        LXDataBuffer* buffer = GetBuffer(instance->tableData, code);
+        if (buffer == nullptr) continue;
+        for (int32_t r = 0; r < buffer->rowCount; ++r) FreeRowCompletely(instance, buffer->rows[r], parked.slots);
+        buffer->rowCount = 0;
+    }
+    if (parked.source != nullptr) RemakeFromSnapshot(instance);
+}
+
+void ReleaseAllCrosstabSnapshots(LXInstance* instance) {
+    ReleaseCrosstabSnapshot(instance);
+    std::unordered_map<const void*, ParkedSnapshot> parked;
+    {
+        std::lock_guard<std::mutex> guard(SnapshotLock());
+        Layouts().erase(instance);
+        auto reports = Parked().find(instance);
+        if (reports == Parked().end()) return;
+        parked.swap(reports->second);
+        Parked().erase(reports);
+    }
+    for (auto& [key, kept] : parked)
+        if (kept.source != nullptr) FreeResultSetTableData(instance, kept.source);
 }
 
 void NameCrosstabSourceColumns(LXInstance* instance, TableData* source) {

@@ -10,8 +10,9 @@ struct LXInstance;
 struct TableData;
 struct shTransaction;
 
-// True for a report that retrieves as a crosstab: the crosstab style, a
-// crosstab object and not a nested child.
+// True for a report that retrieves as a crosstab: the crosstab style and a
+// crosstab object (a nested child too: it keeps the source rows of each
+// parent row, see ParkCrosstabSnapshot).
 bool RetrievesAsCrosstab(LXInstance* instance);
 
 // Makes a table of the prepared statement's result columns the report's
@@ -60,3 +61,15 @@ bool KeepCrosstabSourceRows(LXInstance* instance, TableData* source);
 TableData* CrosstabSnapshot(const LXInstance* instance);
 // Frees the kept snapshot with its rows (nothing without one).
 void ReleaseCrosstabSnapshot(LXInstance* instance);
+// A nested crosstab child keeps a snapshot for each parent row: while the
+// child stands for a row the row's snapshot is the kept one; when it leaves
+// the row the snapshot is parked under the row's key (a record), replacing
+// one parked there before, and taken back when the child stands for that
+// row again (the one kept meanwhile is freed): when the row's rows were
+// made in another layout than the crosstab's table has now (its lists
+// changed since, or another row's data gave it other columns), they are
+// let go and made again from the row's source rows. Parked snapshots end
+// with ReleaseAllCrosstabSnapshots, at the report's end.
+void ParkCrosstabSnapshot(LXInstance* instance, const void* key);
+void UnparkCrosstabSnapshot(LXInstance* instance, const void* key);
+void ReleaseAllCrosstabSnapshots(LXInstance* instance);

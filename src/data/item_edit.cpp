@@ -220,6 +220,10 @@ int StoreAccepted(LXInstance* instance, const ColumnDefinition* object, int32_t 
 
 }  // namespace
 
+bool SameItemValue(int type, const void* a, const void* b) {
+    return SameValue(type, a, b);
+}
+
 uint32_t EditStyleOf(const ColumnDefinition* object) {
     return object != nullptr ? object->editStyle : 0;
 }

@@ -35,6 +35,10 @@ enum : int {
     itemErrorRejectQuiet = 3,  // refused, but AcceptText succeeds
 };
 
+// True when two item values of a column type (null for a null value) are
+// the same value, as an edit that changes nothing finds them.
+bool SameItemValue(int type, const void* a, const void* b);
+
 // AcceptText: the text (null: the in-place editor's text) for the current
 // item. 1 accepted or nothing to do, 0 refused.
 int AcceptTextCore(LXInstance* instance, const char16_t* text);

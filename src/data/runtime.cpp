@@ -149,8 +149,9 @@ void KillReportTimers(LXInstance* instance) {
 
 // The open retrieve, the item store, the kept arguments and the rows.
 void ReleaseTableRuntime(LXInstance* instance) {
-    // A crosstab's source rows go with the report's data.
-    ReleaseCrosstabSnapshot(instance);
+    // A crosstab's source rows go with the report's data (a nested
+    // crosstab's of every parent row).
+    ReleaseAllCrosstabSnapshots(instance);
     TableData* table = instance->tableData;
     if (table == nullptr) {
         return;

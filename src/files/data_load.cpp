@@ -14,6 +14,7 @@
 #include "data/row_states.h"
 #include "data/share_data.h"
 #include "data/table_data.h"
+#include "files/crosstab_cells.h"
 #include "files/data_stream.h"
 #include "files/dropdown_data.h"
 #include "files/nested_data.h"
@@ -171,9 +172,11 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
     ReadStateCounters(root, instance);
     int16_t result = 0;
     if (source != nullptr) {
-        // The crosstab's rows are made from the source rows again; deleted,
-        // filtered and original values belong to rows made anew.
+        // The crosstab's rows are made from the source rows again, with
+        // their typed cells and those cells' originals when it is the same
+        // crosstab; deleted and filtered rows belong to rows made anew.
         KeepCrosstabSourceRows(instance, source);
+        RestoreCrosstabCells(root, instance, u"crosstab_cells", u"original_data", options);
         result = ReadDropDownData(root, instance, options);
     } else {
         result = ReadStream(root, u"data", instance, bufferPrimary, true, options);
@@ -211,6 +214,23 @@ int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates) {
     }
     int16_t result = LoadData(wrapped, instance, rowStates != 0, ansi);
     wrapped->Release();
+    return result;
+}
+
+int16_t ReadPrimaryRows(LXStorage* storage, const char16_t* name, LXInstance* instance,
+                        const DataStreamOptions& options, const char16_t* cellsName, const char16_t* originalsName) {
+    bool fromSource = false;
+    TableData* source = ReadCrosstabSourceStream(storage, name, instance, options, &fromSource);
+    if (fromSource) {
+        if (source == nullptr) return -8;
+        KeepCrosstabSourceRows(instance, source);
+        if (cellsName != nullptr) RestoreCrosstabCells(storage, instance, cellsName, originalsName, options);
+        return 0;
+    }
+    LXStream* stream = OpenDataStream(storage, name);
+    if (stream == nullptr) return -8;
+    int16_t result = ReadData(stream, instance, bufferPrimary, options);
+    stream->Release();
     return result;
 }
 

@@ -71,6 +71,10 @@ struct DataStreamOptions {
 // -8 when a write failed.
 int16_t WriteData(LXStream* stream, LXInstance* instance, ItemSlot** rows, int32_t rowCount, int bufferCode,
                   const DataStreamOptions& options);
+// Writes the report's primary rows; a crosstab that keeps the rows it is
+// made from writes those (in the columns of its select) in their place: 0,
+// or -8.
+int16_t WritePrimaryRows(LXStream* stream, LXInstance* instance, const DataStreamOptions& options);
 // Appends the stream's rows to a buffer: 0, or -8 when the stream is short
 // or damaged or its columns differ from the report's (the rows read so far
 // stay).
@@ -112,6 +116,15 @@ int16_t LoadData(LXStorage* root, LXInstance* instance, bool rowStates, bool ans
 // LoadData over a storage the caller keeps: 0, -5 without storage or
 // report, -8 as LoadData.
 int16_t lxLoadQMRData(IStorage* root, LXInstance* instance, int rowStates);
+// The primary rows of a report from a stream of the storage, appended: a
+// crosstab given the rows it is made from (see ReadCrosstabSourceTable) is
+// made again from them in place of its rows, and then takes back the cells
+// typed into it that the streams cellsName and originalsName keep (see
+// crosstab_cells.h; null: none). 0, or -8 when the stream is missing or
+// does not read.
+int16_t ReadPrimaryRows(LXStorage* storage, const char16_t* name, LXInstance* instance,
+                        const DataStreamOptions& options, const char16_t* cellsName = nullptr,
+                        const char16_t* originalsName = nullptr);
 // The primary rows of a report from one stream of a file (the crosstab's
 // source rows, a saved report's "data"), appended, without row states; a
 // crosstab given its source rows replaces its rows with the crosstab made

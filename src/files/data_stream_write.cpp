@@ -10,6 +10,7 @@
 #include "data/crosstab_retrieve.h"
 #include "data/db_context.h"
 #include "data/select.h"
+#include "files/crosstab_cells.h"
 #include "files/data_stream.h"
 #include "files/dropdown_data.h"
 #include "files/data_stream_internal.h"
@@ -304,6 +305,15 @@ int16_t WriteOriginalValues(LXStream* stream, LXInstance* instance, ItemSlot** r
     return writer.Header(false) && writer.Originals(rows, rowCount) && writer.Flush() ? 0 : -8;
 }
 
+int16_t WritePrimaryRows(LXStream* stream, LXInstance* instance, const DataStreamOptions& options) {
+    if (stream == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
+    TableData* source = RetrievesAsCrosstab(instance) ? CrosstabSnapshot(instance) : nullptr;
+    if (source != nullptr) return WriteCrosstabSource(stream, instance, source, options);
+    LXDataBuffer* primary = instance->tableData->primaryBuffer;
+    return WriteData(stream, instance, primary != nullptr ? primary->rows : nullptr,
+                     primary != nullptr ? primary->rowCount : 0, bufferPrimary, options);
+}
+
 int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates, const LXInstance* savedDefinition) {
     if (root == nullptr || instance == nullptr || instance->tableData == nullptr) return -8;
     // The rows of children that were never shown are written too.
@@ -318,6 +328,11 @@ int16_t WriteAllData(LXStorage* root, LXInstance* instance, bool rowStates, cons
     // filtered rows are made anew then.
     TableData* source = RetrievesAsCrosstab(instance) ? CrosstabSnapshot(instance) : nullptr;
     int16_t result = WriteBufferStreams(root, instance, bufferPrimary, u"data", u"neststg", options, source);
+    // Its cells typed by hand go beside them (their originals are the
+    // primary rows' below).
+    if (result == 0 && source != nullptr && CrosstabHasTypedCells(instance)) {
+        result = WriteCrosstabCells(root, instance, u"crosstab_cells", nullptr, options);
+    }
     if (result == 0 && source == nullptr && DeletedRowCount(table) > 0) {
         result = WriteBufferStreams(root, instance, bufferDelete, u"data_deleted", u"nestdata_deleted", options);
     }

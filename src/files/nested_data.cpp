@@ -10,6 +10,8 @@
 #include "data/buffer.h"
 #include "data/group_compute.h"
 #include "data/table_data.h"
+#include "data/crosstab_retrieve.h"
+#include "files/crosstab_cells.h"
 #include "files/data_stream.h"
 #include "files/dropdown_data.h"
 #include "files/qmr_file.h"
@@ -75,13 +77,12 @@ int RowsFromFile(LXInstance* parent, LXInstance* child, ReportGobDefinition* obj
     LXStorage* nest = nullptr;
     if (root->OpenStorage(NestedStorageName(gReadBuffer), nullptr, kOpen, nullptr, 0, &nest) >= 0) {
         std::u16string name = NestedDataStreamName(parent, child, object, row, rowStates);
-        LXStream* stream = OpenDataStream(nest, name.c_str());
         DataStreamOptions options;
         options.rowStates = rowStates;  // written as the parent's rows were
-        if (stream != nullptr) {
-            ReadData(stream, child, 0, options);
-            stream->Release();
-        }
+        // A crosstab child is made again from its source rows, with the
+        // cells typed into it.
+        ReadPrimaryRows(nest, name.c_str(), child, options, CrosstabCellsName(name, false).c_str(),
+                        CrosstabCellsName(name, true).c_str());
         // The child's drop-down children keep their rows beside its own.
         ReadDropDownDataFrom(nest, child, options);
         nest->Release();
@@ -93,6 +94,12 @@ int RowsFromFile(LXInstance* parent, LXInstance* child, ReportGobDefinition* obj
 }
 
 }  // namespace
+
+std::u16string CrosstabCellsName(const std::u16string& dataName, bool originals) {
+    const std::u16string prefix = u"datanest";
+    if (dataName.compare(0, prefix.size(), prefix) != 0) return dataName;
+    return (originals ? u"crossorg" : u"crosscel") + dataName.substr(prefix.size());
+}
 
 std::u16string NestedDataStreamName(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row,
                                     bool rowStates) {
@@ -117,10 +124,15 @@ bool WriteNestedChildData(LXStorage* nest, LXInstance* parent, int32_t row, cons
         std::u16string name = NestedDataStreamName(parent, child, object, row, options.rowStates);
         LXStream* stream = nullptr;
         if (nest->CreateStream(name.c_str(), kCreate, 0, 0, &stream) < 0) return false;
-        LXDataBuffer* primary = child->tableData->primaryBuffer;
-        int16_t result = WriteData(stream, child, primary != nullptr ? primary->rows : nullptr,
-                                   primary != nullptr ? primary->rowCount : 0, 0, options);
+        // A crosstab child writes the rows it is made from, and beside them
+        // the cells typed into it.
+        int16_t result = WritePrimaryRows(stream, child, options);
         stream->Release();
+        if (result == 0 && RetrievesAsCrosstab(child) && CrosstabSnapshot(child) != nullptr &&
+            CrosstabHasTypedCells(child)) {
+            result = WriteCrosstabCells(nest, child, CrosstabCellsName(name, false).c_str(),
+                                        CrosstabCellsName(name, true).c_str(), options);
+        }
         if (result == 0) result = WriteDropDownData(nest, child, options);
         if (result != 0) return false;
     }

@@ -21,6 +21,10 @@ class LXStorage;
 // and, for a child of a nested child, "_" and the nested-instance path.
 std::u16string NestedDataStreamName(LXInstance* parent, LXInstance* child, ReportGobDefinition* object, int32_t row,
                                     bool rowStates);
+// The streams beside a nested crosstab child's "datanest" stream (which
+// holds the rows it is made from) that keep its cells as shown
+// ("crosscel...") and their originals ("crossorg..."), named as it is.
+std::u16string CrosstabCellsName(const std::u16string& dataName, bool originals);
 // Writes the rows of every child of the primary row (0-based) into the
 // nested-data storage: true, or false when a stream could not be written.
 bool WriteNestedChildData(LXStorage* nest, LXInstance* parent, int32_t row, const DataStreamOptions& options);

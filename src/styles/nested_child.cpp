@@ -4,6 +4,7 @@
 #include "data/aggregate_values.h"
 #include "data/buffer.h"
 #include "data/changed_rows.h"
+#include "data/crosstab_retrieve.h"
 #include "data/db_context.h"
 #include "data/nested_context.h"
 #include "data/table_data.h"
@@ -201,6 +202,8 @@ LXInstance* GetNestedInstance(LXInstance* parent, int index0, int32_t row, const
         deleted->capacity = record->deleteCapacity;
         deleted->rows = record->deleteRows;
         if (DbRunState* state = DbRunStateOf(child)) state->boundArgs = record->retrievalArgs;
+        // A crosstab child's source rows are the row's own too.
+        if (child->presentationStyle == lxStyleCrosstab) UnparkCrosstabSnapshot(child, record);
         child->tableData->currentRow = record->primaryCount > 0 ? 0 : -1;
         // Which rows carry changes is the row's own too: the child looks at
         // them again when asked.
@@ -270,6 +273,7 @@ void ReleaseNestedInstance(LXInstance* child) {
     if (--link->useCount != 0) return;
     if ((link->flags & nestingBuffersLive) == 0) {
         StoreIntoRecord(child, link->active);
+        if (child->presentationStyle == lxStyleCrosstab) ParkCrosstabSnapshot(child, link->active);
         DetachChildBuffers(child);
     } else if (child->nestedContext != nullptr) {
         child->nestedContext->currentNestedRow = -1;
@@ -279,6 +283,7 @@ void ReleaseNestedInstance(LXInstance* child) {
 
 void CaptureNestedRecord(LXInstance* child, NestedChildRecord* record) {
     StoreIntoRecord(child, record);
+    if (child->presentationStyle == lxStyleCrosstab) ParkCrosstabSnapshot(child, record);
     DetachChildBuffers(child);
 }
 

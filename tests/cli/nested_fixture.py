@@ -6,6 +6,7 @@
 import os
 import shutil
 import sqlite3
+import subprocess
 
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "nested_levels")
 NAMES = ("depts", "staff", "orders", "lines", "projects")
@@ -29,3 +30,26 @@ def make_database(path):
         con.executescript(f.read())
     con.commit()
     con.close()
+
+
+def runner(cli, fail):
+    """A function that runs the CLI with the arguments (and standard input)
+    given and returns what it wrote; any exit but 0, or anything written to
+    standard error, fails."""
+    def lv(*args, stdin=None):
+        done = subprocess.run([cli] + list(args), capture_output=True, text=True, input=stdin)
+        if done.returncode != 0 or done.stderr:
+            fail("%s: exit %d\n%s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
+        return done.stdout
+    return lv
+
+
+def save_commands(lv, parent, db):
+    """Every command that writes the report as a saved-report file: (name,
+    a function saving it into the path given)."""
+    return [
+        ("save", lambda out: lv("save", parent, "--db", db, "--out", out)),
+        ("save --portable", lambda out: lv("save", parent, "--db", db, "--out", out, "--portable")),
+        ("edit save", lambda out: lv("edit", parent, "--db", db, "--script", "-", stdin="save %s\n" % out)),
+        ("export --as report", lambda out: lv("export", parent, "--db", db, "--as", "report", "--out", out)),
+    ]

@@ -12,7 +12,7 @@ import shutil
 import subprocess
 import sys
 
-from nested_fixture import RUN, make_database, write_reports
+from nested_fixture import RUN, make_database, runner, save_commands, write_reports
 
 
 def fail(text):
@@ -29,21 +29,10 @@ def main():
     saved = os.path.join(a.work, "saved")
     os.makedirs(saved)
 
-    def lv(*args, stdin=None):
-        done = subprocess.run([a.cli] + list(args), capture_output=True, text=True, input=stdin)
-        if done.returncode != 0 or done.stderr:
-            fail("%s: exit %d\n%s%s" % (" ".join(args), done.returncode, done.stdout, done.stderr))
-        return done.stdout
-
+    lv = runner(a.cli, fail)
     parent = os.path.join(sources, "depts.lxs")
     db = "sqlite:" + os.path.join(sources, "data.db")
-    saves = [
-        ("save", lambda out: lv("save", parent, "--db", db, "--out", out)),
-        ("save --portable", lambda out: lv("save", parent, "--db", db, "--out", out, "--portable")),
-        ("edit save", lambda out: lv("edit", parent, "--db", db, "--script", "-", stdin="save %s\n" % out)),
-        ("export --as report", lambda out: lv("export", parent, "--db", db, "--as", "report", "--out", out)),
-    ]
-    for name, save in saves:
+    for name, save in save_commands(lv, parent, db):
         os.makedirs(sources)
         write_reports(sources)
         make_database(os.path.join(sources, "data.db"))

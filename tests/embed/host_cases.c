@@ -613,7 +613,7 @@ static void blank_autosize(char* source) {
 
 /* A report whose rows show child reports (the master-detail example, or
  * reports nested three deep, given as the folder, the report and the SQL
- * of its database), retrieved and saved through the storage entries
+ * of its database, a path of its own when absolute), retrieved and saved through the storage entries
  * before any child was shown (its rows are not sized by their children,
  * so its window measures none): the file holds every level of children
  * with every row's child rows, so running it with no database and no
@@ -631,7 +631,10 @@ static void case_nested_save(const char* examples, const char* report_name, cons
     struct lines* got = calloc(1, sizeof *got);
     char message[256] = {0};
     snprintf(report_path, sizeof report_path, "%s/%s", examples, report_name);
-    snprintf(sql_path, sizeof sql_path, "%s/%s", examples, sql_name);
+    if (sql_name[0] == '/')
+        snprintf(sql_path, sizeof sql_path, "%s", sql_name);
+    else
+        snprintf(sql_path, sizeof sql_path, "%s/%s", examples, sql_name);
     source = read_file(report_path, &length);
     sql = read_file(sql_path, &sql_length);
     check(source != NULL && sql != NULL && make_database("sample.db", sql, path, sizeof path), "the example and its database");
