@@ -21,6 +21,7 @@
 #include "objects/gob.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "styles/grid_columns.h"
 #include "styles/label_layout.h"
 
 namespace {
@@ -143,6 +144,17 @@ char16_t* ModifyInstance(LXInstance* instance, const char16_t* request) {
         labels->BuildLabelLayout();
         flags |= lxModifyLayoutChanged;
     }
+    // The grid columns follow what the requests did to them: a list that
+    // lost or gained objects or columns is built anew, moved columns are
+    // taken in x order again, new widths are laid out again.
+    if (flags & lxModifyGridRebuild) {
+        ResetGridColumns(instance);
+    } else if (flags & lxModifyGridOrder) {
+        ResortGridColumns(instance);
+    } else if ((flags & lxModifyGridWidths) != 0 && instance->gridColumns != nullptr) {
+        instance->gridColumns->Arrange(false);
+    }
+    if (flags & (lxModifyGridRebuild | lxModifyGridOrder | lxModifyGridWidths)) flags |= lxModifyGridColumns;
     if (flags & (lxModifyLayoutChanged | lxModifyHeightsChanged | lxModifyGridColumns)) {
         RelayoutReport(instance);
         // A table command replaces the table data (the old record is freed):

@@ -40,7 +40,7 @@
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
-#include "styles/style_services.h"
+#include "styles/grid_columns.h"
 
 namespace {
 
@@ -48,12 +48,13 @@ using Taken = TakenToken;
 
 bool BandHasObjects(const BandDefinition* band) { return band != nullptr && band->firstGob != nullptr; }
 
-// The grid column list holds column records: a structural change rebuilds it.
+// The grid column list holds object records: once objects come or go it
+// is built anew from the bands when the request is done.
 void NoteGridColumns(SyntaxContext* ctx) {
     LXInstance* instance = ctx->instance;
     if (!instance->HasGridColumnList()) return;
-    RebuildGridColumns(instance, 0);
-    NoteModify(ctx, lxModifyGridColumns);
+    instance->gridColumns->MarkDirty();
+    NoteModify(ctx, lxModifyGridRebuild);
 }
 
 // The object of a new record: made in its band's object list (or with the

@@ -18,6 +18,11 @@ enum : uint32_t {
     lxModifyCrosstabDefinition = 0x20,   // reset after each request
     lxModifyStop = 0x40,
     lxModifyHeightsChanged = 0x80,
+    // The grid column list after the request: widths laid out again,
+    // columns taken again in the order of their x, or the list rebuilt.
+    lxModifyGridWidths = 0x100,
+    lxModifyGridOrder = 0x200,
+    lxModifyGridRebuild = 0x400,
 };
 
 struct ModifyState {

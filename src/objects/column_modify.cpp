@@ -40,10 +40,6 @@ ColumnDesc* TableColumn(LXInstance* instance, int column) {
     return &t->columns[column];
 }
 
-void NoteGrid(SyntaxContext* ctx) {
-    if (ctx->instance->HasGridColumnList()) NoteModify(ctx, lxModifyGridColumns);
-}
-
 // A word token, else a string token, as a new pool text; null when neither
 // follows. withNumber also takes an integer token (the case codes 0-2).
 char16_t* ReadWordOrString(SyntaxContext* ctx, bool withNumber = false) {
@@ -92,7 +88,8 @@ int ReadFlag16(SyntaxContext* ctx, uint16_t* word, uint16_t bit) {
 // What the column does around a change of a shared attribute (position,
 // colour, border, link, accessibility, header flags): the object is
 // repainted before and after and what its values read registered again;
-// the grid and the row heights follow its position and size. The
+// the row heights follow its size (the grid follows through the shared
+// change). The
 // accessibility role keeps its own rule: an unreadable value changes
 // nothing and is no error. -1 when the attribute is not shared.
 int ModifyShared(LXColumnGob* gob, SyntaxContext* ctx, GobKindTable table, std::u16string_view name, int id) {
@@ -112,7 +109,6 @@ int ModifyShared(LXColumnGob* gob, SyntaxContext* ctx, GobKindTable table, std::
     if (id != caTag) RefreshObjectForRow(instance, r, -1, true);
     UnregisterObjectDependencies(instance, r);
     RegisterObjectDependencies(instance, r);
-    if (id == caX || id == caWidth || id == caVisible) NoteGrid(ctx);
     if (id == caHeight || (id == caWidth && (r->flags & gobFlagHeightAutosize) != 0))
         NoteModify(ctx, lxModifyHeightsChanged);
     return kDone;

@@ -17,6 +17,7 @@
 #include "objects/gob_groups.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "styles/grid_columns.h"
 #include "platform/shr/text16.h"
 #include "platform/win/paint.h"
 #include "platform/win/sysmetrics.h"
@@ -339,10 +340,11 @@ void LXGob::FreeDefinitionRecord() {
     }
     if (instance != nullptr) {
         shPoolFree(instance->pool, definition);
+        // The grid column list may hold the record: it is built anew, never
+        // from its own members.
+        if (instance->gridColumns != nullptr) instance->gridColumns->MarkDirty();
     }
     definition = nullptr;
-    // A grid column list (grid-like styles) holds the column records: it is
-    // marked for rebuild here once the grid style keeps one.
 }
 
 namespace {

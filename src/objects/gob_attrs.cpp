@@ -3,6 +3,7 @@
 #include "definition/attr_values.h"
 #include "definition/html_link.h"
 #include "definition/keyword_table.h"
+#include "definition/modify_state.h"
 #include "definition/syntax_context.h"
 #include "expression/attr_expr.h"
 #include "expression/expr_opcodes.h"
@@ -12,6 +13,7 @@
 #include "objects/gob_pen_brush.h"
 #include "platform/shr/lexer.h"
 #include "platform/shr/pool.h"
+#include "styles/grid_columns.h"
 
 static_assert(int(gaName) == int(gcName) && int(gaWidthAutosize) == int(gcWidthAutosize),
               "the header attributes keep the common parser's numbers");
@@ -141,6 +143,26 @@ int KindLookup(GobKindTable table, std::u16string_view name, const GobAttrSlots&
 
 }  // namespace
 
+void NoteGridChange(SyntaxContext* ctx, LXInstance* in, GobDefinition* d, int attr) {
+    GridColumnList* list = in != nullptr ? in->gridColumns : nullptr;
+    if (list == nullptr || d == nullptr) return;
+    switch (attr) {
+    case gaX:
+        if (d->band != nullptr && d->band == in->detailBand) {
+            NoteModify(ctx, lxModifyGridOrder);
+        } else {
+            list->MarkDirty();
+            NoteModify(ctx, lxModifyGridRebuild);
+        }
+        break;
+    case gaWidth: NoteModify(ctx, lxModifyGridWidths); break;
+    case gaVisible:
+        if (in->IsGridLikeStyle() && list->VisibilityChanged(d) != 0) NoteModify(ctx, lxModifyGridRebuild);
+        break;
+    default: break;
+    }
+}
+
 int GobAttrOf(std::u16string_view name) {
     int32_t id = FindKeyword(name, kSharedTable, KeywordCount(kSharedTable));
     return int16_t(id) < 0 ? -1 : int(id);
@@ -266,7 +288,10 @@ int ModifyGobAttribute(LXGob* gob, SyntaxContext* ctx, const GobAttrSlots& s, Go
     case gaName:
     case gaBand:
         return 1;
-    case gaVisible: return ReplaceValue(ctx, &d->visible, opHolderLong);
+    case gaVisible:
+        if (ReplaceValue(ctx, &d->visible, opHolderLong) != 0) return 1;
+        NoteGridChange(ctx, in, d, attr);
+        return 0;
     case gaTag: return ReplaceValue(ctx, &d->tag, opHolderString);
     case gaPointer:
         if (ReplaceValue(ctx, &d->pointer, opHolderPointer) != 0) return 1;
@@ -283,6 +308,7 @@ int ModifyGobAttribute(LXGob* gob, SyntaxContext* ctx, const GobAttrSlots& s, Go
     case gaWidth:
         if (ReplaceValue(ctx, ValueSlot(s, attr), opHolderLong, UnitOf(s, attr)) != 0) return 1;
         if (attr != gaWidth || s.widthGrowsReport) GrowWidth(gob, s);
+        NoteGridChange(ctx, in, d, attr);
         return 0;
     case gaHtmlLink:
     case gaHtmlLinkTarget: {

@@ -19,7 +19,9 @@
 
 struct AttrExpr;
 struct BrushRecord;
+struct GobDefinition;
 struct KeywordEntry;
+struct LXInstance;
 struct PenRecord;
 struct SyntaxContext;
 class LXGob;
@@ -169,6 +171,13 @@ struct GobKindTable {
 // for the kind's own attribute, whose id goes to *own.
 int DescribeGobAttribute(LXGob* gob, SyntaxContext* ctx, const GobAttrSlots& slots, GobKindTable table,
                          std::u16string_view name, int32_t* own);
+// What a changed x, width or visible (gaX, gaWidth, gaVisible) of an
+// object asks of the grid column list once the request is done: a column
+// moved in the detail band takes the columns in x order again; another
+// object that moved may stand over another column now (the list is built
+// anew); a new width lays the columns out again; a column shown or hidden
+// rebuilds the list. Nothing for a report without the list.
+void NoteGridChange(SyntaxContext* ctx, LXInstance* instance, GobDefinition* object, int attr);
 // Modify likewise: 0 done, 1 refused, -1 the kind's own attribute *own.
 // *group (may be null) tells that an attribute group took the change.
 int ModifyGobAttribute(LXGob* gob, SyntaxContext* ctx, const GobAttrSlots& slots, GobKindTable table,

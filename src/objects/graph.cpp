@@ -18,6 +18,7 @@
 #include "expression/expr_tree.h"
 #include "core/instance.h"
 #include "definition/report_walk.h"
+#include "objects/gob_attrs.h"
 #include "objects/gob_common.h"
 #include "objects/gob_groups.h"
 #include "platform/shr/lexer.h"
@@ -653,6 +654,8 @@ int LXGraphGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     if (id == gX || id == gWidth || id == gBorder) {
         GrowReportWidth(instance, &instance->reportWidth, r->x, r->width, r->border);
     }
+    if (id == gX || id == gWidth || id == gVisible)
+        NoteGridChange(ctx, instance, r, id == gX ? gaX : id == gWidth ? gaWidth : gaVisible);
     UnregisterObjectDependencies(instance, r);
     RegisterObjectDependencies(instance, r);
     RepaintReport();

@@ -138,6 +138,8 @@ int LXLineGob::Modify(SyntaxContext* ctx, const char16_t* attribute) {
     AttrExpr** slot = PointSlot(r, id);
     if (slot == nullptr || ReplaceValue(ctx, slot, opHolderLong, PointUnit(id)) != 0) return 1;
     if (id == lX1 || id == lX2) GrowReportWidthToLineEnd(&instance->reportWidth, r->x1, r->x2);
+    // The line's start is its x in the grid column list.
+    if (id == lX1) NoteGridChange(ctx, instance, r, gaX);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "definition/describe_entry.h"
 #include "definition/syntax_context.h"
 #include "platform/shr/pool.h"
+#include "styles/grid_columns.h"
 
 struct CrosstabSyntaxWriter {
     SyntaxContext ctx{};
@@ -31,9 +32,20 @@ struct CrosstabSyntaxWriter {
     }
 };
 
-// Applies one Modify request to the report; false when it was refused.
+// Applies one Modify request to the report; false when it was refused. The
+// rebuild lays its grid out itself once the objects stand, so its requests
+// leave the grid column list alone (one that lost an object is built anew
+// from the bands when next rebuilt).
 inline bool ApplyCrosstabRequest(LXInstance* instance, const std::u16string& request) {
+    GridColumnList* list = instance->gridColumns;
+    instance->gridColumns = nullptr;
     char16_t* error = ModifyInstance(instance, request.c_str());
+    if (instance->gridColumns == nullptr) {
+        instance->gridColumns = list;
+        if (list != nullptr && instance->Flag4(lxFlag4GobDestroyedInModify)) list->MarkDirty();
+    } else {
+        delete list;
+    }
     if (error == nullptr) return true;
     shPoolFree(instance->pool, error);
     return false;

@@ -847,6 +847,101 @@ static void case_crosstab_stream(const char* examples) {
     free(sql);
 }
 
+/* A grid report in a window: three columns side by side with their titles
+ * above them, and 19 rows. */
+static const char kGrid[] =
+    "release 10;\n"
+    "lorvantine(units=1 processing=1)\n"
+    "header(height=20)\n"
+    "detail(height=20)\n"
+    "table(column=(type=long name=emp_id dbname=\"e.emp_id\" key=yes)\n"
+    " column=(type=char(30) name=last_name dbname=\"e.last_name\")\n"
+    " column=(type=char(30) name=title dbname=\"e.title\"))\n"
+    "text(band=header name=emp_id_t text=\"Id\" x=\"2\" y=\"2\" height=\"16\" width=\"80\")\n"
+    "text(band=header name=last_name_t text=\"Name\" x=\"84\" y=\"2\" height=\"16\" width=\"150\")\n"
+    "text(band=header name=title_t text=\"Title\" x=\"236\" y=\"2\" height=\"16\" width=\"120\")\n"
+    "column(band=detail id=1 name=emp_id x=\"2\" y=\"2\" height=\"16\" width=\"80\")\n"
+    "column(band=detail id=2 name=last_name x=\"84\" y=\"2\" height=\"16\" width=\"150\")\n"
+    "column(band=detail id=3 name=title x=\"236\" y=\"2\" height=\"16\" width=\"120\")\n"
+    "data(1, \"Abel\", \"Clerk\", 2, \"Bond\", \"Clerk\", 3, \"Cole\", \"Chief\", 4, \"Dale\", \"Clerk\",\n"
+    "     5, \"Eads\", \"Clerk\", 6, \"Farr\", \"Chief\", 7, \"Gale\", \"Clerk\", 8, \"Hale\", \"Clerk\",\n"
+    "     9, \"Ives\", \"Clerk\", 10, \"Jory\", \"Chief\", 11, \"Kent\", \"Clerk\", 12, \"Lowe\", \"Clerk\",\n"
+    "     13, \"Mott\", \"Clerk\", 14, \"Nash\", \"Chief\", 15, \"Orme\", \"Clerk\", 16, \"Pike\", \"Clerk\",\n"
+    "     17, \"Quin\", \"Clerk\", 18, \"Rees\", \"Chief\", 19, \"Sims\", \"Clerk\")\n";
+
+/* The report's answer to a Describe request, as ASCII. */
+static void describe(LXInstance* report, const char* request, char* out, size_t capacity) {
+    char16_t wide[512];
+    char16_t* answer = NULL;
+    widen(request, wide, 512);
+    out[0] = 0;
+    if (sem->slots->Describe(sem, report, wide, &answer) == 1) narrow(answer, out, capacity);
+    lvFreeString(report, answer);
+}
+
+/* Modify of a grid report in a window: the columns after one that was
+ * widened, moved, hidden, shown, made or destroyed stand side by side again,
+ * each with the title above it. Each step starts from the report as
+ * compiled. */
+static void case_grid_modify(void) {
+    static const char kPlaces[] =
+        "emp_id.x emp_id.width emp_id_t.x emp_id_t.width last_name.x last_name_t.x last_name_t.width "
+        "title.x title_t.x title_t.width";
+    static const struct {
+        const char* modify;
+        const char* places; /* the answers to kPlaces, one a line */
+    } steps[] = {
+        /* As compiled. */
+        {"", "2\n80\n2\n80\n84\n84\n150\n236\n236\n120"},
+        /* A wider first column pushes the others and their titles right. */
+        {"emp_id.width=180", "2\n180\n2\n180\n184\n184\n150\n336\n336\n120"},
+        /* Narrower, and two widths at once. */
+        {"emp_id.width=20 title.width=60", "2\n20\n2\n20\n24\n24\n150\n176\n176\n60"},
+        /* The last column moved left of the second: it takes its place. */
+        {"title.x=40", "2\n80\n2\n80\n206\n206\n150\n84\n84\n120"},
+        /* The first moved past the end: it goes last. */
+        {"emp_id.x=900", "276\n80\n276\n80\n2\n2\n150\n154\n154\n120"},
+        /* A title moved over another column joins it. */
+        {"title_t.x=100", "2\n80\n2\n80\n84\n84\n150\n236\n84\n150"},
+        /* Hidden by a constant, the first column goes behind the others; its
+         * title goes with it. */
+        {"emp_id.visible=0", "276\n80\n276\n80\n2\n2\n150\n154\n154\n120"},
+        /* Hidden and shown again. */
+        {"emp_id.visible=0 emp_id.visible=1", "2\n80\n2\n80\n84\n84\n150\n236\n236\n120"},
+        /* The middle column destroyed: the last one and its title close up;
+         * the title left behind stands over the first column and takes its
+         * place. */
+        {"destroy last_name", "2\n80\n2\n80\n?\n2\n80\n84\n84\n120"},
+        /* A column made right of the others, with a title over it. */
+        {"create compute(band=detail name=c_new expression=\"emp_id * 2\" x=\"900\" y=\"2\" height=\"16\" width=\"40\")"
+         " create text(band=header name=c_new_t text=\"New\" x=\"900\" y=\"2\" height=\"16\" width=\"30\")",
+         "2\n80\n2\n80\n84\n84\n150\n236\n236\n120"},
+    };
+    for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+        char what[1024], answer[256];
+        char16_t request[512];
+        char16_t* error = NULL;
+        LXInstance* report = compile(kGrid);
+        lvWindow window = window_of(report, 0x80000000u, NULL);
+        widen(steps[i].modify, request, 512);
+        sem->slots->Modify(sem, report, request, &error);
+        snprintf(what, sizeof what, "%s: taken", steps[i].modify);
+        check(error == NULL, what);
+        lvFreeString(report, error);
+        describe(report, kPlaces, answer, sizeof answer);
+        snprintf(what, sizeof what, "%s: places %s", steps[i].modify, answer);
+        check(strcmp(answer, steps[i].places) == 0, what);
+        if (strncmp(steps[i].modify, "create", 6) == 0) {
+            describe(report, "c_new.x c_new_t.x c_new_t.width", answer, sizeof answer);
+            snprintf(what, sizeof what, "%s: the new column comes last, its title over it: %s", steps[i].modify,
+                     answer);
+            check(strcmp(answer, "358\n358\n40") == 0, what);
+        }
+        lvDestroyWindow(window);
+        ext->slots->DestroyInstance(ext, report);
+    }
+}
+
 int main(int argc, char** argv) {
     const char* name = argc > 1 ? argv[1] : "";
     if (argc > 2) folder = argv[2];
@@ -862,6 +957,8 @@ int main(int argc, char** argv) {
         case_graph();
     } else if (strcmp(name, "answers") == 0) {
         case_answers();
+    } else if (strcmp(name, "grid_modify") == 0) {
+        case_grid_modify();
     } else if (strcmp(name, "shutdown") == 0) {
         case_shutdown();
     } else if (strcmp(name, "print_clean") == 0) {
