@@ -107,6 +107,7 @@ public:
     }
 
     HWND Window() override { return IsWindow(window_) ? window_ : nullptr; }
+    LXInstance* Instance() override { return Live() ? instance_ : nullptr; }
     void HandOver() override { handedOver_ = true; }
     int Modify(const char16_t* request) override {
         if (!Live() || request == nullptr) return -1;

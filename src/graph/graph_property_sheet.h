@@ -38,22 +38,57 @@ enum : int {
     kGraphPerspective = 1616,
     kGraphElevation = 1614,
     kGraphRotation = 1615,
-    // The axis pages.
+    // The axis pages. The grids, the drop lines and the four lines choose
+    // a line style (the last, "(None)", draws none).
     kAxisLabel = 1710,
+    kAxisScaleGroup = 1711,
     kAxisAutoscale = 1712,
+    kAxisDataType = 1796,
+    kAxisRoundTo = 1717,
+    kAxisRoundToUnit = 1795,
     kAxisMinimum = 1716,
     kAxisMaximum = 1715,
+    kAxisScaleType = 1713,
+    kAxisMajorGroup = 1720,
     kAxisMajorDivisions = 1721,
-    kAxisMinorDivisions = 1731,
+    kAxisMajorTicks = 1722,
     kAxisMajorGrid = 1724,
+    kAxisDropLines = 1723,
     kAxisLabelEvery = 1797,
+    kAxisMinorGroup = 1730,
+    kAxisMinorDivisions = 1731,
+    kAxisMinorTicks = 1732,
+    kAxisMinorGrid = 1734,
+    kAxisShadeBackEdge = 1745,
+    kAxisLineGroup = 1740,
+    kAxisPrimaryLine = 1741,
+    kAxisSecondaryLine = 1742,
+    kAxisFrame = 1743,
+    kAxisOriginLine = 1744,
     // The text page.
     kTextList = 1921,
     kTextFont = 1923,
+    kTextStyle = 1924,
     kTextHeight = 1925,
     kTextUnderline = 1929,
     kTextAutosize = 1914,
+    kTextAlignment = 1912,
+    kTextRotation = 1913,
+    kTextColor = 1910,
+    kTextBackColor = 1911,
+    kTextExpression = 1919,
+    kTextMore = 1920,
+    kTextFormat = 1915,
+    kTextFormats = 1902,
+    kTextSampleGroup = 1930,
+    kTextSample = 1916,
 };
+
+// The help topic of the sheet (F1 anywhere in it).
+constexpr unsigned kGraphSheetHelpTopic = 171;
+// The display-format module "&Formats..." would load; it is not part of
+// this system, so the button reports it as not found.
+constexpr char16_t kGraphFormatModule[] = u"lorvantine-formats";
 
 // Called after the settings were copied into the chart (OK or Apply).
 using GraphAppliedCallback = void (*)(GraphModel* graph, void* user);

@@ -17,8 +17,9 @@ namespace {
 
 void CopyText(GraphModel* target, const GraphModel* source, int from, int to) {
     GraphTextRecord record{};
-    if (GraphGetTextAttributes(const_cast<GraphModel*>(source), from, &record) == 0)
-        GraphSetTextAttributes(target, to, record);
+    if (GraphGetTextAttributes(const_cast<GraphModel*>(source), from, &record) != 0) return;
+    GraphKeepTextHeight(source->TextById(from), &record);
+    GraphSetTextAttributes(target, to, record);
 }
 
 }  // namespace
@@ -60,7 +61,17 @@ int GraphCopyAxisSettings(GraphModel* target, const GraphModel* source, int axis
     target->rendered = 0;
     GraphAxisRecord record{};
     from->GetAttributes(&record);
+    GraphKeepAxisTextHeights(from, &record);
     to->SetAttributes(record);
     GraphMarkDirty(target);
     return 0;
+}
+
+void GraphKeepTextHeight(const GraphText* text, GraphTextRecord* record) {
+    if (text != nullptr && record->autosize != 0) record->font.lfHeight = text->font().lfHeight;
+}
+
+void GraphKeepAxisTextHeights(const GraphAxis* axis, GraphAxisRecord* record) {
+    GraphKeepTextHeight(axis->valueText, &record->valueText);
+    GraphKeepTextHeight(axis->label != nullptr ? axis->label->text() : nullptr, &record->labelText);
 }

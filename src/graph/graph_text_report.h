@@ -51,6 +51,8 @@ struct GraphTextReportSpec {
     const char16_t* formats[10] = {};
 };
 
+struct LXInstance;
+
 class GraphTextReport {
 public:
     virtual ~GraphTextReport() = default;
@@ -70,6 +72,8 @@ public:
     virtual int ColumnType(int column) = 0;
     // The report's window; null when it has none.
     virtual HWND Window() { return nullptr; }
+    // The report itself (its expression dialog); null when there is none.
+    virtual LXInstance* Instance() { return nullptr; }
     // Hands the window (and the report in it) to the host: deleting this
     // object leaves both alone from then on.
     virtual void HandOver() {}
@@ -80,7 +84,6 @@ public:
 // Makes the text report of a chart with one empty row; null when it cannot
 // be made. The owner instance (null for a host chart) decides how compile
 // errors are reported.
-struct LXInstance;
 using GraphTextReportMaker = GraphTextReport* (*)(LXInstance* owner, const GraphTextReportSpec& spec);
 // Installs the maker; null goes back to the hidden report.
 void SetGraphTextReportMaker(GraphTextReportMaker maker);

@@ -19,6 +19,14 @@ const Entry kStrings[] = {
            u"Excel8 (97 / 2000 / XP / 2003) (*.xls)|*.xls|Excel Workbook (*.xlsx)|*.xlsx|"},
     {1008, u"(None)"},
     {1009, u"#,##0"},
+    // The property sheet: the expression dialog's title request and the
+    // hints after an entry that is no valid value.
+    {1013, u"lorvantine.message.title='Graph Expression for "},
+    {1201, u"Gap must be a whole percentage."},
+    {1202, u"Overlap must be a whole percentage."},
+    {1203, u"Depth must be a whole number between 10 and 500."},
+    {1205, u"Minimum Value must be a valid value less than Maximum Value."},
+    {1206, u"Maximum Value must be a valid value greater than Minimum Value."},
     // Graph parts (hit-test codes; 50-53 at 1612-1615).
     {1600, u"Graph"},
     {1601, u"Series"},

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "graph/graph_axis.h"
+#include "graph/graph_color.h"
 #include "graph/graph_functions.h"
 #include "graph/graph_property_sheet.h"
 #include "graph/graph_series.h"
+#include "graph/graph_settings_copy.h"
 #include "graph/graph_text.h"
 #include "graph/graph_text_columns.h"
 #include "graph/graph_value.h"
@@ -210,6 +212,7 @@ const BadEntry kBadEntries[] = {
      u"Entry '5' not valid!\n\nMaximum Value must be a valid value greater than Minimum Value."},
     {graphPageValueAxis, kAxisMinimum, u"x1", false,
      u"Entry 'x1' not valid!\n\nMinimum Value must be a valid value less than Maximum Value."},
+    {graphPageValueAxis, kAxisRoundTo, u"1,x", false, u"Entry '1,x' not valid!"},
 };
 
 void EnterBadly(HWND dialog, void* context) {
@@ -237,6 +240,153 @@ TEST_F(PropertySheetTest, InvalidEntriesAreReportedAndKeepTheirPage) {
     }
     EXPECT_EQ(applied, 0);
     EXPECT_EQ(graph->type, graphTypeColumn);
+}
+
+// The value axis page shows every setting of the axis and writes every one
+// back: data type, rounding and its unit, scale, ticks, grids, drop lines,
+// the wall's edge and the four lines.
+struct AxisControl {
+    int control;
+    int index;  // the item chosen
+    int32_t GraphAxisRecord::* field;
+};
+
+const AxisControl kAxisControls[] = {
+    {kAxisRoundToUnit, 0, &GraphAxisRecord::roundToUnit}, {kAxisScaleType, 1, &GraphAxisRecord::scaleType},
+    {kAxisMajorTicks, 1, &GraphAxisRecord::majorTic},     {kAxisMajorGrid, 1, &GraphAxisRecord::majorGridLine},
+    {kAxisDropLines, 2, &GraphAxisRecord::dropLines},     {kAxisMinorTicks, 3, &GraphAxisRecord::minorTic},
+    {kAxisMinorGrid, 4, &GraphAxisRecord::minorGridLine}, {kAxisPrimaryLine, 5, &GraphAxisRecord::primaryLine},
+    {kAxisSecondaryLine, 0, &GraphAxisRecord::secondaryLine}, {kAxisOriginLine, 3, &GraphAxisRecord::originLine},
+    {kAxisFrame, 2, &GraphAxisRecord::frame},
+};
+
+int Chosen(HWND dialog, int id) { return int(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0)); }
+
+struct AxisEdit {
+    GraphAxisRecord shown{};  // the controls as the page opened
+    bool dataTypeEnabled = false;
+};
+
+void EditValueAxis(HWND dialog, void* context) {
+    auto* e = static_cast<AxisEdit*>(context);
+    lvPressButton(dialog, kGraphPageButton + graphPageValueAxis);
+    for (const AxisControl& c : kAxisControls) {
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, c.control))) << c.control;
+        e->shown.*c.field = Chosen(dialog, c.control);
+    }
+    e->shown.dataType = Chosen(dialog, kAxisDataType) + 1;
+    e->shown.shadeBackEdge = IsDlgButtonChecked(dialog, kAxisShadeBackEdge) == BST_CHECKED;
+    e->dataTypeEnabled = IsWindowEnabled(GetDlgItem(dialog, kAxisDataType));
+    for (const AxisControl& c : kAxisControls) Choose(dialog, c.control, c.index);
+    Type(dialog, kAxisRoundTo, u"2.5");
+    CheckDlgButton(dialog, kAxisShadeBackEdge, BST_CHECKED);
+    Type(dialog, kAxisMinorDivisions, u"4");
+}
+
+TEST_F(PropertySheetTest, TheAxisPagesShowAndSetEverySetting) {
+    GraphAxisRecord before{};
+    graph->Axis(2)->GetAttributes(&before);
+    AxisEdit edit;
+    ASSERT_EQ(Run(EditValueAxis, &edit, IDOK), IDOK);
+    EXPECT_TRUE(Boxes().empty());
+    for (const AxisControl& c : kAxisControls)
+        EXPECT_EQ(edit.shown.*c.field, before.*c.field & 0xFF) << "shown: control " << c.control;
+    EXPECT_EQ(edit.shown.dataType, before.dataType);
+    EXPECT_EQ(edit.shown.shadeBackEdge, before.shadeBackEdge);
+    EXPECT_TRUE(edit.dataTypeEnabled);
+    GraphAxisRecord after{};
+    graph->Axis(2)->GetAttributes(&after);
+    for (const AxisControl& c : kAxisControls) EXPECT_EQ(after.*c.field & 0xFF, c.index) << "set: control " << c.control;
+    EXPECT_EQ(after.roundTo, 2.5);
+    EXPECT_EQ(after.shadeBackEdge, 1);
+    EXPECT_EQ(after.minorDivisions, 4);
+}
+
+// The text page sets style, alignment, rotation, colours, the display
+// expression and format of a text.
+void EditTitleText(HWND dialog, void*) {
+    lvPressButton(dialog, kGraphPageButton + graphPageText);
+    Choose(dialog, kTextList, graphTextTitle - 1);
+    for (int id : {kTextStyle, kTextAlignment, kTextRotation, kTextColor, kTextBackColor, kTextExpression, kTextMore,
+                   kTextFormat, kTextFormats, kTextSample})
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, id))) << id;
+    Choose(dialog, kTextStyle, 3);      // Bold Italic
+    Choose(dialog, kTextAlignment, 2);  // Right
+    Choose(dialog, kTextRotation, 2);   // 90 degrees left
+    Choose(dialog, kTextColor, 2);      // Red
+    Choose(dialog, kTextBackColor, 18); // Transparent
+    Type(dialog, kTextExpression, u"'Total ' + string(1)");
+    Type(dialog, kTextFormat, u"@@@");
+}
+
+TEST_F(PropertySheetTest, TheTextPageSetsStyleAlignmentRotationColoursExpressionAndFormat) {
+    ASSERT_EQ(Run(EditTitleText, nullptr, IDOK), IDOK);
+    EXPECT_TRUE(Boxes().empty());
+    GraphTextRecord title{};
+    ASSERT_EQ(GraphGetTextAttributes(graph, graphTextTitle, &title), 0);
+    EXPECT_EQ(title.font.lfWeight, 700);
+    EXPECT_NE(title.font.lfItalic, 0);
+    EXPECT_EQ(title.alignment, 2);
+    EXPECT_EQ(title.font.lfEscapement, 900);
+    EXPECT_EQ(title.textColor & 0xFFFFFF, 0x0000FFu);
+    EXPECT_NE(title.backColor & graphColorTransparent, 0u);
+    EXPECT_EQ(std::u16string(title.expression), u"'Total ' + string(1)");
+    EXPECT_EQ(std::u16string(title.format), u"@@@");
+}
+
+// "&Formats..." needs the display-format module, which is not here; F1
+// asks for the sheet's help topic; a display format that does not compile
+// is refused.
+struct Asked {
+    std::vector<lvUiEvent> events;
+};
+
+void AskForMore(HWND dialog, void* context) {
+    lvPressButton(dialog, kGraphPageButton + graphPageText);
+    lvPressButton(dialog, kTextFormats);
+    SendMessageW(dialog, WM_HELP, 0, 0);
+    static_cast<Asked*>(context)->events = lvUiEvents();
+    Type(dialog, kTextFormat, u"[nothing");
+    lvPressButton(dialog, IDOK);
+    EXPECT_TRUE(IsWindow(dialog));
+}
+
+TEST_F(PropertySheetTest, FormatsHelpAndABadFormatAreAnswered) {
+    Asked asked;
+    ASSERT_EQ(Run(AskForMore, &asked, IDCANCEL), IDCANCEL);
+    bool module = false, help = false;
+    for (const lvUiEvent& e : asked.events) {
+        if (e.kind == lvUiEvent::MessageBoxShown)
+            module = e.text == u"Error loading library: lorvantine-formats" && e.caption == u"Library Load";
+        if (e.kind == lvUiEvent::HelpRequested) help = e.type == HELP_CONTEXT && e.templateId == 171;
+    }
+    EXPECT_TRUE(module);
+    EXPECT_TRUE(help);
+    std::vector<std::u16string> refused;
+    for (const lvUiEvent& e : lvUiEvents())
+        if (e.kind == lvUiEvent::MessageBoxShown && e.caption == u"Graph") refused.push_back(e.text);
+    EXPECT_EQ(refused, std::vector<std::u16string>{u"Entry '[nothing' not valid!"});
+    EXPECT_EQ(applied, 0);
+}
+
+// A self-sizing text reads its height as 0 through its record: the sheet
+// and the copy into the chart keep the texts' own heights, so their labels
+// are measured and drawn as before.
+void VisitValueAxis(HWND dialog, void*) { lvPressButton(dialog, kGraphPageButton + graphPageValueAxis); }
+
+TEST_F(PropertySheetTest, SelfSizingTextsKeepTheirHeights) {
+    GraphText* ticks = graph->Axis(2)->valueText;
+    ASSERT_NE(ticks, nullptr);
+    ASSERT_TRUE(ticks->autosize());
+    const LONG height = ticks->font().lfHeight;
+    ASSERT_NE(height, 0);
+    ASSERT_EQ(Run(VisitValueAxis, nullptr, IDOK), IDOK);
+    EXPECT_EQ(graph->Axis(2)->valueText->font().lfHeight, height);
+    GraphModel* copy = GraphCopy(graph);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(GraphCopyAxisSettings(graph, copy, 2), 0);
+    EXPECT_EQ(graph->Axis(2)->valueText->font().lfHeight, height);
+    GraphDestroy(copy);
 }
 
 TEST(GraphTypeList, NamesEveryTypeOnceAndSetsItByName) {
