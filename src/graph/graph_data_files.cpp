@@ -89,8 +89,7 @@ int ImportRecordPoint(GraphModel* graph, const ImportRecord& record, int startCo
     }
     if (GraphParseValue(series, series->valueText, category.c_str(), &x, graph->categoryAxis->dataType) != 0 ||
         GraphParseValue(series, series->valueText, value.c_str(), &y, graph->valueAxis->dataType) != 0 ||
-        GraphCheckAxisKind(graph, graphAxisIdCategory, x->Kind()) != 0 ||
-        GraphCheckAxisKind(graph, graphAxisIdValue, y->Kind()) != 0) {
+        GraphCheckAxisKinds(graph, x->Kind(), y->Kind()) != 0) {
         result = graphImportBadValue;
     } else if (series->InsertData(0, x, y) < 1) {
         result = graphImportNoSeries;

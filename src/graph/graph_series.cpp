@@ -701,34 +701,51 @@ int GraphReset(GraphModel* graph, int selector) {
     return 0;
 }
 
-int GraphCheckAxisKind(GraphModel* graph, int axis, int kind) {
+namespace {
+
+// Whether an axis takes values of a kind, changing nothing.
+bool AxisTakes(const GraphModel* graph, int axis, int kind) {
     switch (axis) {
     case graphAxisIdSeries:
-        return kind == graphKindText ? 0 : -1;
+        return kind == graphKindText;
     case graphAxisIdCategory:
-        if (kind == graphKindText && graph->baseType == graphBaseScatter) return -1;
-        if (kind != graph->categoryAxis->dataType) {
-            GraphReset(graph, 2);
-            graph->categoryAxis->dataType = kind;
-        }
-        return 0;
+        return kind != graphKindText || graph->baseType != graphBaseScatter;
     case graphAxisIdValue:
-        if (kind == graphKindText) return -1;
-        if ((graph->baseType == graphBasePie || graph->stacked != 0) && kind != graphKindNumber) return -1;
-        if (kind != graph->valueAxis->dataType) {
-            GraphReset(graph, 3);
-            graph->valueAxis->dataType = kind;
-        }
-        return 0;
+        if (kind == graphKindText) return false;
+        return (graph->baseType != graphBasePie && graph->stacked == 0) || kind == graphKindNumber;
     default:
-        return -1;
+        return false;
     }
 }
 
+// Turns an axis that takes a kind to it: a change of kind empties the
+// points (and, on the category axis, the categories).
+void TurnAxis(GraphModel* graph, int axis, int kind) {
+    if (axis == graphAxisIdCategory && kind != graph->categoryAxis->dataType) {
+        GraphReset(graph, 2);
+        graph->categoryAxis->dataType = kind;
+    } else if (axis == graphAxisIdValue && kind != graph->valueAxis->dataType) {
+        GraphReset(graph, 3);
+        graph->valueAxis->dataType = kind;
+    }
+}
+
+}  // namespace
+
+int GraphCheckAxisKind(GraphModel* graph, int axis, int kind) {
+    if (!AxisTakes(graph, axis, kind)) return -1;
+    TurnAxis(graph, axis, kind);
+    return 0;
+}
+
+// Both kinds are checked before either axis turns, so a refused pair
+// leaves the chart as it was.
 int GraphCheckAxisKinds(GraphModel* graph, int xKind, int yKind) {
     if (xKind == graph->categoryAxis->dataType && yKind == graph->valueAxis->dataType) return 0;
-    if (GraphCheckAxisKind(graph, graphAxisIdCategory, xKind) != 0) return -1;
-    return GraphCheckAxisKind(graph, graphAxisIdValue, yKind);
+    if (!AxisTakes(graph, graphAxisIdCategory, xKind) || !AxisTakes(graph, graphAxisIdValue, yKind)) return -1;
+    TurnAxis(graph, graphAxisIdCategory, xKind);
+    TurnAxis(graph, graphAxisIdValue, yKind);
+    return 0;
 }
 
 double GraphCategorySum(const GraphModel* graph, int32_t index) {

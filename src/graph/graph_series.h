@@ -171,7 +171,10 @@ int32_t GraphMaxPointCount(const GraphModel* graph);
 // 0 deletes the series and clears the categories, 1 deletes the series,
 // 2 clears every point and the categories, 3 clears every point; -1 else.
 int GraphReset(GraphModel* graph, int selector);
-// Accept (0) or refuse (-5 by the callers) values of a kind for an axis.
+// Accept (0) or refuse (-5 by the callers) values of a kind for an axis;
+// an accepted kind the axis does not have yet turns it (GraphReset 2 for
+// the category axis, 3 for the value axis). A refusal changes nothing; a
+// pair is refused or accepted as a whole.
 int GraphCheckAxisKind(GraphModel* graph, int axis, int kind);
 int GraphCheckAxisKinds(GraphModel* graph, int xKind, int yKind);
 // Hands the data ranges to the axes.

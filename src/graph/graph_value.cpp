@@ -591,11 +591,12 @@ int GraphConvertHostValue(const HeapObject* owner, GraphText* text, const GraphH
     case 13:
     case 14: {
         if (host->value == nullptr) return host->type == 12 ? -9 : host->type == 13 ? -10 : -11;
-        // The host's own record is marked as a date or a time.
-        auto* record = static_cast<shDateTime*>(const_cast<void*>(host->value));
-        if (host->type == 12) record->hour = shTimeNullHour;
-        if (host->type == 13) record->year = shDateNullYear;
-        *value = HeapNewLike<GraphDateTimeValue>(owner, text, record);
+        // A copy of the host's record is marked as a date or a time; the
+        // host's own stays as it was (it may be constant).
+        shDateTime record = *static_cast<const shDateTime*>(host->value);
+        if (host->type == 12) record.hour = shTimeNullHour;
+        if (host->type == 13) record.year = shDateNullYear;
+        *value = HeapNewLike<GraphDateTimeValue>(owner, text, &record);
         return *value != nullptr ? 0 : -13;
     }
     default:

@@ -429,6 +429,61 @@ static void case_graph(void) {
     ext->slots->DestroyInstance(ext, report);
 }
 
+/* A refused call changes nothing: on a chart whose categories are texts,
+ * a pair whose value the value axis does not take (a text) is refused
+ * with -5 by every adding, inserting and setting slot, whatever its
+ * category's kind, and the categories and points stay as they were. */
+static void case_chart_refusals(void) {
+    static const lvDateTime kDay = {0, 126, 4, 1, LV_NO_TIME, 0, 0, 0};
+    enum { ADD, INSERT, SET };
+    static const struct {
+        int how;
+        int dated; /* the category a date rather than a number */
+        const char* what;
+    } cases[] = {
+        {ADD, 0, "AddDataStringNumber"},    {INSERT, 0, "InsertDataStringNumber"},
+        {SET, 0, "SetDataStringNumber"},    {ADD, 1, "AddDataStringDateTime"},
+        {INSERT, 1, "InsertDataStringDateTime"}, {SET, 1, "SetDataStringDateTime"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        lvGraphFunctions* chart = NULL;
+        int32_t series = 0, out = 0, answer = 0, bern = -99, zurich = -99;
+        double value = 0;
+        char what[160];
+        if (CreateGraphFunctions(&chart) != 1 || chart == NULL) {
+            check(0, "CreateGraphFunctions");
+            return;
+        }
+        chart->slots->AddSeries(chart, u"s", &series);
+        chart->slots->AddCategoryString(chart, u"Z\u00fcrich", &out);
+        chart->slots->AddCategoryString(chart, u"Bern", &out);
+        chart->slots->AddDataNumberString(chart, series, 4.0, u"Bern", &out);
+        chart->slots->FindCategoryString(chart, u"Bern", &bern);
+        switch (cases[i].how) {
+        case ADD:
+            if (cases[i].dated) chart->slots->AddDataStringDateTime(chart, series, u"K\u00f6ln", &kDay, 12, &answer);
+            else chart->slots->AddDataStringNumber(chart, series, u"K\u00f6ln", 2.5, &answer);
+            break;
+        case INSERT:
+            answer = cases[i].dated ? chart->slots->InsertDataStringDateTime(chart, series, 1, u"K\u00f6ln", &kDay, 12)
+                                    : chart->slots->InsertDataStringNumber(chart, series, 1, u"K\u00f6ln", 2.5);
+            break;
+        default:
+            answer = cases[i].dated ? chart->slots->SetDataStringDateTime(chart, series, bern, u"K\u00f6ln", &kDay, 12)
+                                    : chart->slots->SetDataStringNumber(chart, series, bern, u"K\u00f6ln", 2.5);
+            break;
+        }
+        snprintf(what, sizeof what, "%s with a text value answers -5: %d", cases[i].what, answer);
+        check(answer == -5, what);
+        chart->slots->FindCategoryString(chart, u"Z\u00fcrich", &zurich);
+        chart->slots->GetDataValue(chart, series, bern, &value);
+        snprintf(what, sizeof what, "%s refused: 2 categories (%d), Zurich found (%d), Bern still 4 (%g)",
+                 cases[i].what, chart->slots->CategoryCount(chart), zurich, value);
+        check(chart->slots->CategoryCount(chart) == 2 && zurich >= 1 && bern >= 1 && value == 4.0, what);
+        chart->slots->Release(chart);
+    }
+}
+
 /* The answers the header documents: one code for one fault in every
  * getter, the date-time and decimal records, the column types, and a
  * missing retrieval argument worded for a host. */
@@ -955,6 +1010,8 @@ int main(int argc, char** argv) {
         case_new_row_key();
     } else if (strcmp(name, "graph") == 0) {
         case_graph();
+    } else if (strcmp(name, "chart_refusals") == 0) {
+        case_chart_refusals();
     } else if (strcmp(name, "answers") == 0) {
         case_answers();
     } else if (strcmp(name, "grid_modify") == 0) {

@@ -3,6 +3,7 @@
 // and the round trip through the hidden text report.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -167,21 +168,25 @@ TEST_F(ValueTest, HostRecords) {
     double out = 0;
     v->GetNumber(&out);
     EXPECT_EQ(out, 12.25);
-    // A time record of the host is marked as a time, a date as a date.
-    shDateTime host = GraphEmptyDateTime();
-    host.year = 124;
-    host.month = 0;
-    host.day = 2;
-    host.hour = 9;
+    // A time record of the host makes a time, a date record a date; the
+    // host's record (constant, as a host may keep it) stays as it was.
+    shDateTime record = GraphEmptyDateTime();
+    record.year = 124;
+    record.month = 0;
+    record.day = 2;
+    record.hour = 9;
+    const shDateTime host = record;
     GraphHostValue time{&host, 0x0D00, 13};
     ASSERT_EQ(GraphConvertHostValue(list, text, &time, &v), 0);
-    EXPECT_EQ(host.year, shDateNullYear);
     EXPECT_EQ(v->Kind(), graphKindTime);
-    host.year = 124;
+    EXPECT_EQ(static_cast<GraphDateTimeValue*>(v)->record().year, shDateNullYear);
+    EXPECT_EQ(static_cast<GraphDateTimeValue*>(v)->record().hour, 9);
     GraphHostValue date{&host, 0x0D00, 12};
     ASSERT_EQ(GraphConvertHostValue(list, text, &date, &v), 0);
-    EXPECT_EQ(host.hour, shTimeNullHour);
     EXPECT_EQ(v->Kind(), graphKindDate);
+    EXPECT_EQ(static_cast<GraphDateTimeValue*>(v)->record().hour, shTimeNullHour);
+    EXPECT_EQ(static_cast<GraphDateTimeValue*>(v)->record().year, 124);
+    EXPECT_EQ(std::memcmp(&host, &record, sizeof record), 0);
 }
 
 TEST_F(ValueTest, DateTimeSteps) {
