@@ -570,6 +570,11 @@ typedef struct lvRect {
 typedef struct lvExternalFunctionsSlots {
     int32_t (*Release)(lvExternalFunctions* self);                                                   /* 0 */
     void (*Destroy)(lvExternalFunctions* self, uint32_t flags);
+    /* 2, 3: a report window over report, answer 1 and the window in *out
+     * (null when it could not be made). Whatever the class name (none,
+     * or GetControlClassInfo's), style (GetControlClassInfo's included)
+     * and window name, the window shows the report given, and every
+     * entry keyed by a window takes it. */
     int32_t (*CreateControlWindowEx)(lvExternalFunctions* self, uint32_t exStyle, const char16_t* className,
                                      const char16_t* windowName, uint32_t style, int32_t x, int32_t y,
                                      int32_t width, int32_t height, lvWindow parent, intptr_t menu,

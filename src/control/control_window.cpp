@@ -11,6 +11,7 @@
 #include "core/instance.h"
 #include "core/instance_services.h"
 #include "core/instance_registry.h"
+#include "core/window_codes.h"
 #include "core/library.h"
 #include "definition/template_release.h"
 #include "objects/graph.h"
@@ -44,6 +45,10 @@ HWND CreateReportWindow(DWORD exStyle, bool useExStyle, LPCWSTR windowName, DWOR
     if (!useExStyle) {
         exStyle = 0;
     }
+    // The window is made over the report given here: bits that tell the
+    // window to find its report elsewhere (in a record of the host's, or
+    // by the window text) do not apply, whatever style the host passes.
+    style &= ~uint32_t(LXS_PARAMRECORD | LXS_LOADBYNAME);
     if (style & lxCreateSplit) {
         style |= lxCreateHScroll;
     }

@@ -177,7 +177,8 @@ LRESULT LXLorvantineCtrl::OnCreate(HWND hwnd, CREATESTRUCTW* create) {
 
     // 1. The instance, or the record that holds it.
     auto* given = static_cast<LXInstance*>(create->lpCreateParams);
-    if ((style & LXS_PARAMRECORD) != 0) {
+    // A live report passed itself is never read as a record.
+    if ((style & LXS_PARAMRECORD) != 0 && !IsLiveInstance(given)) {
         auto* record = static_cast<void**>(create->lpCreateParams);
         given = record != nullptr ? static_cast<LXInstance*>(record[3]) : nullptr;
         if (given == nullptr) {

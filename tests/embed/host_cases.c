@@ -104,24 +104,54 @@ static const char kOther[] =
     "data(9, \"Zed\", 1)\n";
 
 /* Every entry keyed by a window takes the windows the library made for a
- * report, whatever their style: a report saved with its rows through each
- * loads back with the same rows. */
+ * report, whatever their class name, style and window name: a report
+ * saved with its rows through each loads back with the same rows. */
 static void case_window_entries(void) {
     /* Popup, overlapped, visible, overlapped window, and child styles
-     * without a parent (a host here has no window to give) and with one. */
-    static const uint32_t styles[] = {0x80000000u, 0x00000000u, 0x10000000u, 0x00CF0000u,
-                                      0x40000000u, 0x50000000u, 0x50000000u};
-    static const int withParent[] = {0, 0, 0, 0, 0, 0, 1};
+     * without a parent (a host here has no window to give) and with one;
+     * then the class and style GetControlClassInfo gives, with its class
+     * name or none, made by CreateControlWindow or (visible) by
+     * CreateControlWindowEx; and a style that would have a window find
+     * its report by its name. */
+    static const struct {
+        uint32_t style;
+        int withParent;
+        int classInfo; /* 1 its class and style, 2 its style without a class name */
+        int ex;
+        const char16_t* name;
+    } windows[] = {
+        {0x80000000u, 0, 0, 0, u"report"}, {0x00000000u, 0, 0, 0, u"report"}, {0x10000000u, 0, 0, 0, u"report"},
+        {0x00CF0000u, 0, 0, 0, u"report"}, {0x40000000u, 0, 0, 0, u"report"}, {0x50000000u, 0, 0, 0, u"report"},
+        {0x50000000u, 1, 0, 0, u"report"}, {0, 0, 1, 0, u"emp"},   {0, 0, 2, 0, u"emp"},
+        {0x10000000u, 0, 1, 1, u"emp"},    {0x10000000u, 0, 2, 1, u"emp"},   {0x00000080u, 0, 0, 0, u"emp"},
+    };
     lvWindow parent = NULL;
     LXInstance* parentReport = compile(kInline);
     parent = window_of(parentReport, 0x80000000u, NULL);
-    for (size_t s = 0; s < sizeof styles / sizeof styles[0]; ++s) {
+    for (size_t s = 0; s < sizeof windows / sizeof windows[0]; ++s) {
         char what[160], before[512], after[512];
         LXInstance* report = compile(kInline);
-        lvWindow window = window_of(report, styles[s], withParent[s] ? parent : NULL);
+        lvWindow window = NULL;
         int32_t valid = 0;
+        uint32_t style = windows[s].style;
+        if (windows[s].classInfo != 0) {
+            lvControlClassInfo info;
+            memset(&info, 0, sizeof info);
+            ext->slots->GetControlClassInfo(ext, report, &info);
+            style |= info.style;
+            if (windows[s].ex)
+                ext->slots->CreateControlWindowEx(ext, 0, windows[s].classInfo == 1 ? info.className : NULL,
+                                                  windows[s].name, style, 0, 0, 600, 400, NULL, 0, NULL, report,
+                                                  &window);
+            else
+                ext->slots->CreateControlWindow(ext, windows[s].classInfo == 1 ? info.className : NULL,
+                                                windows[s].name, style, 0, 0, 600, 400, NULL, 0, NULL, report,
+                                                &window);
+        } else {
+            window = window_of(report, style, windows[s].withParent ? parent : NULL);
+        }
         ext->slots->IsInstanceValid(ext, report, window, &valid);
-        snprintf(what, sizeof what, "style %08x: CreateControlWindow makes a window of the report", styles[s]);
+        snprintf(what, sizeof what, "style %08x: CreateControlWindow makes a window of the report", style);
         check(window != NULL && valid == 1, what);
         rows_text(report, 3, before, sizeof before);
 
@@ -130,7 +160,7 @@ static void case_window_entries(void) {
             char16_t text[32] = {0};
             int32_t rc = -99;
             sem->slots->GetItemStringByHandle(sem, window, 1, 2, text, 32, 0, 0, &rc);
-            snprintf(what, sizeof what, "style %08x: GetItemStringByHandle reads the window's item", styles[s]);
+            snprintf(what, sizeof what, "style %08x: GetItemStringByHandle reads the window's item", style);
             check(rc == 0 && text[0] == 'A', what);
         }
         /* SaveReportToStorageByWindow into memory, loaded back. */
@@ -140,12 +170,12 @@ static void case_window_entries(void) {
             int32_t saved;
             lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &memory);
             saved = SaveReportToStorageByWindow(window, memory, 0);
-            snprintf(what, sizeof what, "style %08x: SaveReportToStorageByWindow (memory) saves 3 rows", styles[s]);
+            snprintf(what, sizeof what, "style %08x: SaveReportToStorageByWindow (memory) saves 3 rows", style);
             check(saved == 3, what);
             copy = LoadReportFromStorageObject(memory, NULL);
             after[0] = 0;
             if (copy != NULL && ext->slots->LoadReportFileData(ext, copy, memory) == 1) rows_text(copy, 3, after, sizeof after);
-            snprintf(what, sizeof what, "style %08x: the rows load back from memory", styles[s]);
+            snprintf(what, sizeof what, "style %08x: the rows load back from memory", style);
             check(copy != NULL && strcmp(before, after) == 0, what);
             if (copy != NULL) ext->slots->DestroyInstance(ext, copy);
             lvStorageRelease(memory);
@@ -157,13 +187,13 @@ static void case_window_entries(void) {
             LXInstance* opened = NULL;
             path16("window.qmr", name, 1024);
             lvStorageCreate(name, LV_STORAGE_COMPOUND, &file);
-            snprintf(what, sizeof what, "style %08x: SaveReportToStorageByWindow (file) saves 3 rows", styles[s]);
+            snprintf(what, sizeof what, "style %08x: SaveReportToStorageByWindow (file) saves 3 rows", style);
             check(SaveReportToStorageByWindow(window, file, 0) == 3 && lvStorageCommit(file) == 0, what);
             lvStorageRelease(file);
             after[0] = 0;
             ext->slots->OpenReportFile(ext, name, NULL, &opened);
             if (opened != NULL && LoadReportFileDataByInstance(opened, name) == 0) rows_text(opened, 3, after, sizeof after);
-            snprintf(what, sizeof what, "style %08x: the rows load back from the file", styles[s]);
+            snprintf(what, sizeof what, "style %08x: the rows load back from the file", style);
             check(opened != NULL && strcmp(before, after) == 0, what);
             if (opened != NULL) ext->slots->DestroyInstance(ext, opened);
         }
@@ -175,11 +205,11 @@ static void case_window_entries(void) {
             LXInstance* copy = compile(kOther);
             lvWindow copyWindow = window_of(copy, 0x80000000u, NULL);
             lvStorageCreate(NULL, LV_STORAGE_COMPOUND, &memory);
-            snprintf(what, sizeof what, "style %08x: SaveReportDataToStorage writes the rows", styles[s]);
+            snprintf(what, sizeof what, "style %08x: SaveReportDataToStorage writes the rows", style);
             check(SaveReportDataToStorage(window, memory, 0) == 0, what);
             after[0] = 0;
             if (ext->slots->LoadReportFileData(ext, copy, memory) == 1) rows_text(copy, 3, after, sizeof after);
-            snprintf(what, sizeof what, "style %08x: the rows load back from the data storage", styles[s]);
+            snprintf(what, sizeof what, "style %08x: the rows load back from the data storage", style);
             check(strcmp(before, after) == 0, what);
             lvStorageRelease(memory);
 
@@ -190,11 +220,11 @@ static void case_window_entries(void) {
             copyWindow = window_of(copy, 0x80000000u, NULL);
             snprintf(path, sizeof path, "%s/data%u.qmr", folder, (unsigned)s);
             widen(path, name, 1024);
-            snprintf(what, sizeof what, "style %08x: SaveReportDataToFile writes the rows", styles[s]);
+            snprintf(what, sizeof what, "style %08x: SaveReportDataToFile writes the rows", style);
             check(SaveReportDataToFile(window, name, 0) == 0, what);
             after[0] = 0;
             if (LoadReportFileDataByInstance(copy, name) == 0) rows_text(copy, 3, after, sizeof after);
-            snprintf(what, sizeof what, "style %08x: the rows load back from the data file", styles[s]);
+            snprintf(what, sizeof what, "style %08x: the rows load back from the data file", style);
             check(strcmp(before, after) == 0, what);
             lvDestroyWindow(copyWindow);
             ext->slots->DestroyInstance(ext, copy);
