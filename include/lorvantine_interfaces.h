@@ -480,10 +480,15 @@ typedef struct lvSemanticFunctionsSlots {
     /* 108, 109: item type 1 string, 2 number (double), 3 date-time,
      * 10 decimal, 11 real, 12 long, 13 unsigned long; value points at it
      * (null: a null item). out 0 stored; -4 the column does not take the
-     * type, or no type has that code (nothing is stored); -1 no such row;
-     * -2 no such column; -5 no such buffer. 110: the text read as the
-     * column's type; -4 when it does not read as one, or is longer than a
-     * char(n) column holds. */
+     * type, or no type has that code, or the value is impossible, as its
+     * text is to 110 (nothing is stored): a text longer than a char(n)
+     * column holds, a date that is no day of the calendar (month 0-11, a
+     * day of that month, February 29 in leap years only) or a time past
+     * 23:59:59.999999 in a part the column keeps (a date column drops the
+     * time part, a time column the date part), a decimal of more than 28
+     * places; -1 no such row; -2 no such column; -5 no such buffer. 110:
+     * the text read as the column's type; -4 when it does not read as one,
+     * or is longer than a char(n) column holds. */
     int32_t (*SetItemPrimary)(lvSemanticFunctions* self, LXInstance* report, int32_t type, int32_t row,
                               int32_t column, const void* value, int32_t* out);
     int32_t (*SetItem)(lvSemanticFunctions* self, LXInstance* report, int32_t type, int32_t row, int32_t column,

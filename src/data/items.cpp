@@ -366,6 +366,50 @@ int SetItemByType(LXInstance* instance, int buffer, int type, int32_t row, int c
     return rc;
 }
 
+namespace {
+
+// Whether a date part names a day of the calendar (years 1-32767).
+bool DateExists(const shDateTime& d) {
+    if (shDateIsNull(d)) return true;
+    int year = d.year + 1900;
+    return year >= 1 && d.month <= 11 && d.day >= 1 && d.day <= shDaysInMonth(year, d.month);
+}
+
+bool TimeExists(const shDateTime& d) {
+    if (shTimeIsNull(d)) return true;
+    return d.hour <= 23 && d.minute <= 59 && d.second <= 59 && d.fraction >= 0 && d.fraction <= 999999;
+}
+
+}  // namespace
+
+bool TextFitsColumn(LXInstance* instance, int column, const char16_t* text) {
+    if (text == nullptr || instance->Flag2(lxFlag2QueryMode)) return true;
+    const TableData* table = ItemOwnerTable(instance);
+    if (table == nullptr || column < 1 || column >= table->slotCount || table->columns[column].type != itemString)
+        return true;
+    int32_t width = table->columns[column].width;
+    return width <= 1 || text16::Length(text) <= size_t(width - 1);
+}
+
+int SetHostItem(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value) {
+    int columnType = GetColumnType(instance, column);
+    if (columnType >= 0 && value != nullptr) {
+        bool possible = true;
+        if (type == 1) {
+            possible = TextFitsColumn(instance, column, static_cast<const char16_t*>(value));
+        } else if (type >= 3 && type <= 5) {
+            // The parts the column keeps: a date column drops the time, a
+            // time column the date.
+            const auto& d = *static_cast<const shDateTime*>(value);
+            possible = (columnType == itemTime || DateExists(d)) && (columnType == itemDate || TimeExists(d));
+        } else if (type == 10) {
+            possible = static_cast<const shDecimal*>(value)->scale <= 28;
+        }
+        if (!possible) return -4;
+    }
+    return SetItemByType(instance, buffer, type, row, column, value);
+}
+
 int SetItemNull(LXInstance* instance, int buffer, int type, int32_t row, int column) {
     LXDataBuffer* b = nullptr;
     int rc = Check(instance, buffer, row, column, &b);
@@ -594,13 +638,7 @@ int NewItemFromText(LXInstance* instance, int column, const char16_t* text, void
 int SetItemFromText(LXInstance* instance, int buffer, int32_t row, int column, const char16_t* text) {
     int type = GetColumnType(instance, column);
     if (type < 0) return type;
-    // A text longer than a char(n) column holds is refused, as the editor
-    // refuses it; criteria texts of query mode are not column values.
-    if (type == itemString && text != nullptr && !instance->Flag2(lxFlag2QueryMode)) {
-        const TableData* table = ItemOwnerTable(instance);
-        int32_t width = table != nullptr ? table->columns[column].width : 0;
-        if (width > 1 && text16::Length(text) > size_t(width - 1)) return -4;
-    }
+    if (!TextFitsColumn(instance, column, text)) return -4;
     void* value = nullptr;
     int rc = NewItemFromText(instance, column, text, &value);
     if (rc != 0) return rc;

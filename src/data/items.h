@@ -38,6 +38,16 @@ int SetItemDateTime(LXInstance* instance, int buffer, int32_t row, int column, c
 // 10 decimal, 11 real, 12 long, 13 unsigned long); raises 0x102 with the
 // row and column afterwards, also after a failure.
 int SetItemByType(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value);
+// SetItemByType for a value a host passes: an impossible value is refused
+// with -4 before anything is stored, as its text would be refused by
+// SetItemFromText: a text longer than a char(n) column holds, a date that
+// is no day of the calendar (month 0-11, day of that month, years
+// 1-32767) or a time past 23:59:59.999999 in a part the column keeps, a
+// decimal of more than 28 places.
+int SetHostItem(LXInstance* instance, int buffer, int type, int32_t row, int column, const void* value);
+// Whether a text fits a char(n) column (n - 1 characters; other columns,
+// and criteria texts of query mode, take any length).
+bool TextFitsColumn(LXInstance* instance, int column, const char16_t* text);
 int SetItemNull(LXInstance* instance, int buffer, int type, int32_t row, int column);
 // An item read from its text by its column's type (NewItemFromText), then
 // stored through SetItemByType: 0 or the first failure's code.

@@ -826,7 +826,7 @@ int32_t SetFullStateWithWindow(Self* s, LXInstance* r, HWND given, const void* b
 int32_t SetItem(Self* s, LXInstance* r, int32_t type, int32_t row, int32_t column, int32_t buffer, const void* value,
                 int32_t* out) {
     return Frame(s, r, out, [&](LXInstance* x) {
-        return AfterItemSet(x, buffer, row, column, SetItemByType(x, buffer, type, row, column, value));
+        return AfterItemSet(x, buffer, row, column, SetHostItem(x, buffer, type, row, column, value));
     });
 }
 int32_t SetItemPrimary(Self* s, LXInstance* r, int32_t type, int32_t row, int32_t column, const void* value,

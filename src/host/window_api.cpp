@@ -261,7 +261,7 @@ int lxSetItemStatus(HWND window, int32_t row, int32_t column, int32_t buffer, in
 
 int lxSetItem(HWND window, int32_t row, int32_t column, int type, const void* value) {
     LXInstance* instance = ReportOf(window);
-    return instance == nullptr ? lxBadHandle : SetItemByType(instance, 0, type, row, column, value);
+    return instance == nullptr ? lxBadHandle : SetHostItem(instance, 0, type, row, column, value);
 }
 
 int lxSetItemNull(HWND window, int32_t row, int32_t column) {

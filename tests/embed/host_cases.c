@@ -514,6 +514,100 @@ static void case_chart_refusals(void) {
     }
 }
 
+/* SetItem refuses an impossible value with -4, as SetItemFromString
+ * refuses its text, and the item keeps its value; the possible values
+ * beside each are taken. */
+static void case_impossible_items(void) {
+    static const char kItems[] =
+        "release 10;\n"
+        "lorvantine(units=1)\n"
+        "detail(height=20)\n"
+        "table(column=(type=date name=d dbname=\"t.d\")\n"
+        " column=(type=time name=t dbname=\"t.t\")\n"
+        " column=(type=datetime name=dt dbname=\"t.dt\")\n"
+        " column=(type=decimal(2) name=amount dbname=\"t.amount\")\n"
+        " column=(type=char(8) name=word dbname=\"t.word\"))\n"
+        "data(2024-03-05, 10:11:12, 2024-03-05 10:11:12, 12.5, \"word\")\n";
+    /* year less 1900, month from 0 */
+    static const lvDateTime kFeb30 = {0, 126, 1, 30, LV_NO_TIME, 0, 0, 0};
+    static const lvDateTime kMonth12 = {0, 126, 12, 18, LV_NO_TIME, 0, 0, 0};
+    static const lvDateTime kDay0 = {0, 126, 0, 0, LV_NO_TIME, 0, 0, 0};
+    static const lvDateTime kFeb29Of2025 = {0, 125, 1, 29, LV_NO_TIME, 0, 0, 0};
+    static const lvDateTime kFeb29Of2024 = {0, 124, 1, 29, LV_NO_TIME, 0, 0, 0};
+    static const lvDateTime kLate = {0, LV_NO_DATE, 0, 0, 25, 61, 99, 0};
+    static const lvDateTime kHour24 = {0, LV_NO_DATE, 0, 0, 24, 0, 0, 0};
+    static const lvDateTime kMillion = {1000000, LV_NO_DATE, 0, 0, 10, 0, 0, 0};
+    static const lvDateTime kLastSecond = {999999, LV_NO_DATE, 0, 0, 23, 59, 59, 0};
+    static const lvDateTime kBadDateTime = {0, 126, 1, 30, 10, 0, 0, 0};
+    static const lvDateTime kBadTimeOfDateTime = {0, 126, 1, 3, 10, 60, 0, 0};
+    static const lvDateTime kDateTime = {0, 126, 1, 28, 23, 59, 59, 0};
+    static const lvDecimal kScale40 = {125, 0, 0, 40, 0, 0, 0};
+    static const lvDecimal kScale29 = {125, 0, 0, 29, 0, 0, 0};
+    static const lvDecimal kScale28 = {125, 0, 0, 28, 0, 0, 0};
+    static const struct {
+        int32_t type, column;
+        const void* value;
+        int32_t answer;
+        const char* what;
+    } cases[] = {
+        {4, 1, &kFeb30, -4, "February 30"},
+        {4, 1, &kMonth12, -4, "month 12"},
+        {4, 1, &kDay0, -4, "day 0"},
+        {4, 1, &kFeb29Of2025, -4, "February 29, 2025"},
+        {4, 1, &kFeb29Of2024, 0, "February 29, 2024"},
+        {5, 2, &kLate, -4, "25:61:99"},
+        {5, 2, &kHour24, -4, "24:00:00"},
+        {5, 2, &kMillion, -4, "a fraction of 1000000 microseconds"},
+        {5, 2, &kLastSecond, 0, "23:59:59.999999"},
+        {3, 3, &kBadDateTime, -4, "February 30 at 10:00"},
+        {3, 3, &kBadTimeOfDateTime, -4, "February 3 at 10:60"},
+        {3, 3, &kDateTime, 0, "February 28 at 23:59:59"},
+        {10, 4, &kScale40, -4, "decimal scale 40"},
+        {10, 4, &kScale29, -4, "decimal scale 29"},
+        {10, 4, &kScale28, 0, "decimal scale 28"},
+        {1, 5, u"abcdefghijkl", -4, "12 characters into char(8)"},
+        {1, 5, u"abcdefghi", -4, "9 characters into char(8)"},
+        {1, 5, u"abcdefgh", 0, "8 characters into char(8)"},
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        LXInstance* report = compile(kItems);
+        lvWindow window = window_of(report, 0x80000000u, NULL);
+        char before[256], after[256], what[200];
+        int32_t out = -99;
+        rows_text(report, 5, before, sizeof before);
+        sem->slots->SetItem(sem, report, cases[i].type, 1, cases[i].column, 0, cases[i].value, &out);
+        rows_text(report, 5, after, sizeof after);
+        snprintf(what, sizeof what, "SetItem of %s answers %d: %d", cases[i].what, cases[i].answer, out);
+        check(out == cases[i].answer, what);
+        if (cases[i].answer != 0) {
+            snprintf(what, sizeof what, "refused %s: the row stays as it was", cases[i].what);
+            check(strcmp(before, after) == 0, what);
+        }
+        lvDestroyWindow(window);
+        ext->slots->DestroyInstance(ext, report);
+    }
+    /* The text forms of the same values, as SetItemFromString reads them. */
+    {
+        static const struct {
+            int32_t column;
+            const char* text;
+        } texts[] = {{1, "2026-02-30"}, {2, "25:61:99"}, {5, "abcdefghijkl"}};
+        LXInstance* report = compile(kItems);
+        lvWindow window = window_of(report, 0x80000000u, NULL);
+        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+            char16_t text[32];
+            char what[96];
+            int32_t out = -99;
+            widen(texts[i].text, text, 32);
+            sem->slots->SetItemFromString(sem, report, 1, texts[i].column, text, 0, &out);
+            snprintf(what, sizeof what, "SetItemFromString of %s answers -4: %d", texts[i].text, out);
+            check(out == -4, what);
+        }
+        lvDestroyWindow(window);
+        ext->slots->DestroyInstance(ext, report);
+    }
+}
+
 /* The answers the header documents: one code for one fault in every
  * getter, the date-time and decimal records, the column types, and a
  * missing retrieval argument worded for a host. */
@@ -1042,6 +1136,8 @@ int main(int argc, char** argv) {
         case_graph();
     } else if (strcmp(name, "chart_refusals") == 0) {
         case_chart_refusals();
+    } else if (strcmp(name, "impossible_items") == 0) {
+        case_impossible_items();
     } else if (strcmp(name, "answers") == 0) {
         case_answers();
     } else if (strcmp(name, "grid_modify") == 0) {
