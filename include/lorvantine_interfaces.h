@@ -518,7 +518,13 @@ typedef struct lvSemanticFunctionsSlots {
      * successful update (0 clears them: the rows are as in the database).
      * out 0 the changes are in the database; -1 the database refused them
      * (the rows keep their changes; the error went to the notification
-     * callback as 0x600); -9 the host cancelled at update-start. */
+     * callback as 0x600); -9 the host cancelled at update-start.
+     * A key the database chooses for a new row (an INSERT that leaves the
+     * key out) is read back into the row only when its column is marked
+     * identity=yes in the report's source; otherwise the row keeps a null
+     * key, and its next update or deletion finds no row: -1 with "Row
+     * changed between retrieve and update." and a sentence saying that the
+     * key column is unknown and naming identity=yes. */
     int32_t (*Update)(lvSemanticFunctions* self, LXInstance* report, int32_t skipAcceptText, int32_t keepRowStates,
                       int32_t* out);
     int32_t (*SetRowFocusIndicatorPicture)(lvSemanticFunctions* self, LXInstance* report, const char16_t* picture,

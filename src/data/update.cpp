@@ -37,13 +37,20 @@ void EndReuse(UpdateContext* ctx) {
     ctx->preparedText.clear();
 }
 
-// The rows-affected check after an executed DELETE or UPDATE.
+// The rows-affected check after an executed DELETE or UPDATE. A row found
+// by a null key was most likely inserted without its key, which the
+// database chose and the report never read back: the message says so.
 int CheckRowsAffected(UpdateContext* ctx) {
     int32_t n = shDbRowsAffected(ctx->t);
     if (n > 0) return 1;
     char16_t* text = FormatMessageById(ctx->instance->pool, nullptr, n == 0 ? 88 : 89);
-    shDbSetError(ctx->t, shDbEngineText, text != nullptr ? text : u"");
+    std::u16string message = text != nullptr ? text : u"";
     if (text != nullptr) shPoolFree(ctx->instance->pool, text);
+    if (n == 0 && !ctx->nullKey.empty())
+        message += u" The row's key column " + ctx->nullKey +
+                   u" is unknown (null): a key the database chooses for a new row is read back only into a "
+                   u"column with identity=yes.";
+    shDbSetError(ctx->t, shDbEngineText, message);
     return 0;
 }
 

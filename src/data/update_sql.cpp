@@ -530,6 +530,7 @@ int UpdateWhereClause(UpdateContext* ctx, const ItemSlot* row) {
     ctx->statement += u" WHERE ";
     int nulls = 0;
     ctx->whereTerms = 0;
+    ctx->nullKey.clear();
     auto term = [&](int column) -> bool {
         const std::u16string& name = ctx->columnNames[size_t(column)];
         if (name.empty()) {
@@ -550,6 +551,8 @@ int UpdateWhereClause(UpdateContext* ctx, const ItemSlot* row) {
         if (isNull && !FindDbForm(ItemOwnerTable(ctx->instance), row, column, nullptr, &form)) {
             ctx->statement += u" IS NULL ";
             ++nulls;
+            const ColumnDesc& c = table->columns[column];
+            if ((c.flags & colFlagKey) != 0 && ctx->nullKey.empty()) ctx->nullKey = c.name != nullptr ? c.name : name;
             return true;
         }
         ctx->statement += u" = ";

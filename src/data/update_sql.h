@@ -73,6 +73,7 @@ struct UpdateContext {
     int eventBuffer = 0;          // 0 primary, 1 delete, 2 filter
     int32_t eventRow = 0;         // 1-based row of the statement
     int whereTerms = 0;           // terms of the last WHERE clause
+    std::u16string nullKey;       // the key column the last WHERE clause found as IS NULL, or empty
     std::vector<UpdateReadBack> readBacks;
 };
 

@@ -397,6 +397,26 @@ static void case_new_row_key(void) {
     check(out == 0, "Update writes the new row without a key");
     check(query_number(path, "SELECT count(*) FROM items WHERE name = 'Cedar' AND id = 503") == 1,
           "the database chose the key");
+    /* The report does not know that key (no identity=yes): the row's next
+     * update, and its deletion, find no row, and the message says why. */
+    {
+        char16_t renamed[] = u"Birch";
+        int deleting;
+        for (deleting = 0; deleting < 2; ++deleting) {
+            db_error[0] = 0;
+            if (deleting) sem->slots->DeleteRow(sem, report, row, 0, &out);
+            else sem->slots->SetItem(sem, report, 1, row, 2, 0, renamed, &out);
+            out = -99;
+            sem->slots->Update(sem, report, 0, 0, &out);
+            printf("     %s\n", db_error);
+            check(out == -1, deleting ? "Update refuses to delete the row whose key it does not know"
+                                      : "Update refuses to change the row whose key it does not know");
+            check(strstr(db_error, "key column id is unknown") != NULL && strstr(db_error, "identity=yes") != NULL,
+                  "the message says the key is unknown and names identity=yes");
+            check(query_number(path, "SELECT count(*) FROM items WHERE name = 'Cedar' AND id = 503") == 1,
+                  "the database row stays");
+        }
+    }
     lvDestroyWindow(window);
     ext->slots->DestroyInstance(ext, report);
     tx->slots->Disconnect(tx, connection, NULL);
