@@ -42,7 +42,13 @@
  *   damaged or altered is refused whole. States in the engine's older
  *   form ("LVFS") still load.
  * - Where a slot fills a caller's text buffer it takes the buffer's
- *   capacity in characters (terminator included) and cuts the text to fit.
+ *   capacity in characters (terminator included) and cuts the text to fit,
+ *   with its usual answer (0 for the item getters); a cut never splits a
+ *   surrogate pair (the pair goes whole, so the text may end one character
+ *   short of the capacity). GetItemString, GetItemStringAny and
+ *   GetItemFormattedString answer LV_NO_BUFFER (-5) for a null buffer or a
+ *   capacity below 1. To size a buffer for the whole text, ask
+ *   GetItemTextLength (or GetItemFormattedTextLength) and add 1.
  * - Rows and columns count from 1; computed fields from 1001. Buffers:
  *   0 primary, 1 delete, 2 filter.
  * - Item answers (the outs of the item getters and setters: GetItemString,
@@ -57,7 +63,11 @@
  *   2 number (a double), 3 date-time, 4 date, 5 time, 10 decimal, 11 real
  *   (a float), 12 long, 13 unsigned long; a computed field by its value's
  *   kind; LV_NO_COLUMN for no such column; -5 for blob, OLE and boolean
- *   columns, which no getter reads.
+ *   columns, which no getter reads. A computed field (1001 on) is read
+ *   only by GetItemStringAny and measured by GetItemTextLengthAny and
+ *   GetItemStringLength; GetItemString, GetItemNumber, GetItemDateTime,
+ *   GetItemDecimal and GetItemStatus take columns alone and answer
+ *   LV_NO_COLUMN for it, though GetColumnType answers its kind.
  * - SetSort stores 1 when the text was taken (an empty text removes the
  *   sort) and 0 when it is no sort list over the report's columns (the
  *   sort stays as it was); Sort then orders the rows by it. SetFilter
@@ -697,6 +707,12 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*GetColumnTypedExprLength)(lvExternalFunctions* self, LXInstance* report, int32_t column,
                                         int32_t* out);
     int32_t (*GetColumnType)(lvExternalFunctions* self, LXInstance* report, int32_t column, int32_t* out);
+    /* 40, 41: the size of the item's stored value, not of its text: the
+     * characters of a text, 8 for a number (a double), the record's size
+     * for a date-time or decimal; for a computed field its text's length.
+     * A buffer sized from it may cut the text of a number or date (with
+     * answer 0): size text buffers from GetItemTextLength. 42-44: the
+     * length of the text GetItemString gives, in characters. */
     int32_t (*GetItemStringLength)(lvExternalFunctions* self, LXInstance* report, int32_t row, int32_t column,
                                    int32_t buffer, int32_t original, int32_t* out);                  /* 40 */
     int32_t (*GetItemStringLengthByHandle)(lvExternalFunctions* self, lvWindow window, int32_t row,
@@ -736,6 +752,12 @@ typedef struct lvExternalFunctionsSlots {
                                      intptr_t unused);                                              /* 70 */
     int32_t (*GetCreateFlags)(lvExternalFunctions* self, LXInstance* report, uint32_t* out, intptr_t unused);
     int32_t (*SetCreateFlags)(lvExternalFunctions* self, LXInstance* report, uint32_t value, intptr_t unused);
+    /* 73: out 0 and *hasGraph 1 when the object named is a graph object
+     * whose chart can be built now (the report has its row buffers: a
+     * window, or rows retrieved or loaded; before a retrieve the chart is
+     * empty, CategoryCount 0), 0 when it cannot; out LV_BAD_HANDLE and
+     * *hasGraph 0 for a name that is no graph object (no object, or a
+     * column, text or other object). */
     int32_t (*HasGraph)(lvExternalFunctions* self, LXInstance* report, const char16_t* object, int32_t* hasGraph,
                         int32_t* out);
     int32_t (*HasRetrieveSource)(lvExternalFunctions* self, LXInstance* report, int32_t* out);
@@ -747,6 +769,8 @@ typedef struct lvExternalFunctionsSlots {
     int32_t (*PaintToDC)(lvExternalFunctions* self, LXInstance* report, void* dc, const lvRect* rect);
     int32_t (*SetGraphImageCallback)(lvExternalFunctions* self, LXInstance* report, lvGraphImageCallback callback);
     int32_t (*GetColumnCount)(lvExternalFunctions* self, LXInstance* report, int16_t* count, int32_t* out); /* 80 */
+    /* 81: *name the column's name, or null for no such column (0, past the
+     * last column, a computed field); answer 1 either way. */
     int32_t (*GetColumnName)(lvExternalFunctions* self, LXInstance* report, int16_t column, const char16_t** name,
                              intptr_t unused);
     /* 82: the Modify Expression dialog over the report (shown also while
@@ -840,9 +864,11 @@ struct lvExternalFunctions {
  * value first. Text and axis attribute records are the graph engine's
  * layout and pass through unread.
  *
- * A report's graph object holds a chart once its rows were retrieved (or
- * loaded): the chart is built from them and again whenever they change;
- * the external interface's HasGraph tells whether it holds one now. Every
+ * A report's graph object holds a chart once the report has its row
+ * buffers (a window was made over it, or rows were retrieved or loaded):
+ * the chart is built from the rows and again whenever they change, and
+ * before a retrieve it is empty (CategoryCount 0); the external
+ * interface's HasGraph tells whether it holds one now. Every
  * slot of lvReportGraphFunctions stores LV_NO_GRAPH for a name that is no
  * graph object or one without a chart (SeriesCount and the getters
  * alike); GetCategoryLabel and GetSeriesName then hand out an empty text.
@@ -1105,6 +1131,10 @@ typedef struct lvReportGraphFunctionsSlots {
                                   int32_t* out); /* 7 */
     int32_t (*FindSeries)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
                           const char16_t* series, int32_t* out); /* 8 */
+    /* 9, 10: the value into *out, which is also where the faults go: -13.0
+     * without the report, -14.0 (LV_NO_GRAPH) without the chart, 0.0 for a
+     * series or point the chart does not have; a real value of -14 or 0
+     * reads the same. GetDataValueChecked (18) tells them apart. */
     int32_t (*GetDataValue)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
                             int32_t point, double* out); /* 9 */
     int32_t (*GetDataValueSelected)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
@@ -1125,6 +1155,11 @@ typedef struct lvReportGraphFunctionsSlots {
                                   int32_t* out); /* 16 */
     int32_t (*GetDataLong)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph, int32_t series,
                            int32_t point, int32_t selector, int32_t* value, int32_t* out); /* 17 */
+    /* 18: out 1 and the value in *value; -1 for a series or point the
+     * chart does not have (series past SeriesCount, point past both its
+     * series' points and the categories), LV_NO_GRAPH without the chart,
+     * LV_NO_INSTANCE (answer 0) without the report; *value is written only
+     * with out 1. */
     int32_t (*GetDataValueChecked)(lvReportGraphFunctions* self, LXInstance* report, const char16_t* graph,
                                    int32_t series, int32_t point, int32_t selector, double* value,
                                    int32_t* out); /* 18 */

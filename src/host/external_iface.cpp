@@ -634,6 +634,7 @@ int32_t HasGraph(Self* s, LXInstance* r, const char16_t* name, int32_t* hasGraph
         GobDefinition* object = nullptr;
         bool holdsChart = ReportGraphServices(live, name, &object) != nullptr;
         if (object == nullptr) {
+            Put(hasGraph, 0);
             Put(out, LV_BAD_HANDLE);
             return 1;
         }
@@ -725,7 +726,8 @@ int32_t GetColumnCount(Self* s, LXInstance* r, int16_t* count, int32_t* out) {
 int32_t GetColumnName(Self* s, LXInstance* r, int16_t column, const char16_t** name, intptr_t) {
     if (!Live(s) || LiveInstance(r) == nullptr) return 0;
     TableData* table = r->tableData;
-    if (table != nullptr && column >= 1 && column < table->slotCount) Put(name, table->columns[column].name);
+    // No such column: a null name, never the host's pointer left as it was.
+    Put(name, table != nullptr && column >= 1 && column < table->slotCount ? table->columns[column].name : nullptr);
     return 1;
 }
 int32_t ModifyExpressionDialog(Self* s, LXInstance* r, HWND parent, const char16_t* caption, int32_t emptyAllowed,

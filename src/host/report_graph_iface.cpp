@@ -2,6 +2,7 @@
 // the host. Each slot names the report and a graph object, calls the
 // chart's service and stores the outcome; changes repaint the report
 // window at once.
+#include <algorithm>
 #include <string>
 
 #include "core/units.h"
@@ -249,6 +250,10 @@ int32_t GetDataLong(Self* s, LXInstance* r, const char16_t* n, int32_t series, i
 int32_t GetDataValueChecked(Self* s, LXInstance* r, const char16_t* n, int32_t series, int32_t point,
                             int32_t selector, double* value, int32_t* out) {
     return Slot(s, r, n, out, [&](LXInstance*, GraphServices& g) {
+        // A series or point the chart does not have: -1, the value unwritten.
+        const int points = std::max(series >= 1 && series <= g.SeriesCount() ? g.PointCount(series) : 0,
+                                    g.CategoryCount());
+        if (series < 1 || series > g.SeriesCount() || point < 1 || point > points) return -1;
         Put(value, g.GetDataValue(series, point, selector));
         return 1;
     });

@@ -503,6 +503,7 @@ int32_t GetItemFormattedString(Self* s, LXInstance* r, int32_t row, int32_t colu
         if (table == nullptr) return int(lxBadInstance);
         if (column < 1 || column >= table->slotCount) return int(lxBadColumn);
         if (row < 1 || row > GetRowCount(table, buffer)) return int(lxBadRow);
+        if (text == nullptr || capacity < 1) return lxBadHandle;  // no buffer, as GetItemString answers
         std::u16string shown = GetItemDisplayText(x, buffer, row - 1, column);
         CopyToBuffer(shown.c_str(), text, capacity);
         return 0;

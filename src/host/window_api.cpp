@@ -49,6 +49,8 @@ size_t Length(const char16_t* text) {
 void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity) {
     if (buffer == nullptr || capacity < 1) return;
     size_t n = std::min<size_t>(Length(text), size_t(capacity - 1));
+    // A cut never splits a surrogate pair: the pair goes whole.
+    if (n > 0 && n < Length(text) && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
     std::copy_n(text == nullptr ? u"" : text, n, buffer);
     buffer[n] = u'\0';
 }

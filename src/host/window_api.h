@@ -199,5 +199,6 @@ int CopyItemString(LXInstance* instance, int32_t row, int32_t column, char16_t* 
                    int32_t buffer, int32_t original);
 
 // Copies text into a caller's buffer of capacity characters: cut to
-// capacity - 1 and terminated; nothing for a null buffer or capacity < 1.
+// capacity - 1 (one less where that would split a surrogate pair) and
+// terminated; nothing for a null buffer or capacity < 1.
 void CopyToBuffer(const char16_t* text, char16_t* buffer, int32_t capacity);

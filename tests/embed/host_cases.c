@@ -706,6 +706,101 @@ static void case_answers(void) {
     ext->slots->DestroyInstance(ext, report);
 }
 
+/* Answers a host tells apart: a text cut before a surrogate pair, never
+ * inside it; no buffer; a column name for no column; a data value of a
+ * series or point the chart lacks; HasGraph of an object that is no graph. */
+static void case_answers_apart(void) {
+    static const char kReport[] =
+        "release 10;\n"
+        "lorvantine(units=1)\n"
+        "detail(height=20)\n"
+        "summary(height=200)\n"
+        "table(column=(type=number name=n dbname=\"t.n\")\n"
+        " column=(type=char(20) name=s dbname=\"t.s\"))\n"
+        "column(band=detail id=1 x=\"0\" y=\"2\" height=\"14\" width=\"60\" name=n)\n"
+        "graph(band=summary name=g x=\"0\" y=\"0\" height=\"180\" width=\"300\" graphtype=\"7\" "
+        "category=\"s\" values=\"sum(n for graph)\" legend=\"0\")\n"
+        "data(1234567.125, \"a\", 2, \"b\", -14, \"c\")\n";
+    /* "a", a pair (U+1F600), "b": what each capacity keeps. */
+    static const struct {
+        int32_t capacity;
+        int kept;
+    } cuts[] = {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 4}, {6, 4}};
+    LXInstance* report = compile(kReport);
+    lvWindow window = window_of(report, 0x80000000u, NULL);
+    lvReportGraphFunctions* graphs = NULL;
+    char16_t text[32];
+    int32_t out = -99, length = -99, has = -99;
+    char what[160];
+    sem->slots->SetItem(sem, report, 1, 2, 2, 0, u"a\U0001F600b", &out);
+    for (size_t i = 0; i < sizeof cuts / sizeof cuts[0]; ++i) {
+        int kept = 0;
+        memset(text, 0x55, sizeof text);
+        sem->slots->GetItemString(sem, report, 2, 2, text, cuts[i].capacity, 0, 0, &out);
+        while (kept < 32 && text[kept] != 0) ++kept;
+        snprintf(what, sizeof what, "capacity %d keeps %d units, no lone high surrogate: %d (last %04x)",
+                 (int)cuts[i].capacity, cuts[i].kept, kept, kept > 0 ? (unsigned)text[kept - 1] : 0u);
+        check(out == 0 && kept == cuts[i].kept, what);
+    }
+    ext->slots->GetItemTextLength(ext, report, 1, 1, 0, 0, &length);
+    {
+        char16_t* whole = malloc(((size_t)length + 1) * sizeof(char16_t));
+        char shown[32];
+        sem->slots->GetItemString(sem, report, 1, 1, whole, length + 1, 0, 0, &out);
+        narrow(whole, shown, sizeof shown);
+        check(out == 0 && strcmp(shown, "1234567.125") == 0, "a buffer of GetItemTextLength + 1 holds the whole text");
+        free(whole);
+    }
+    out = -99;
+    sem->slots->GetItemFormattedString(sem, report, 1, 1, text, 0, 0, 0, &out);
+    check(out == LV_NO_BUFFER, "GetItemFormattedString of capacity 0 answers LV_NO_BUFFER, as GetItemString does");
+    out = -99;
+    sem->slots->GetItemFormattedString(sem, report, 1, 1, NULL, 16, 0, 0, &out);
+    check(out == LV_NO_BUFFER, "GetItemFormattedString without a buffer answers LV_NO_BUFFER");
+    {
+        static const int16_t columns[] = {0, 3, 99, 1001};
+        for (size_t i = 0; i < sizeof columns / sizeof columns[0]; ++i) {
+            const char16_t* name = u"left";
+            ext->slots->GetColumnName(ext, report, columns[i], &name, 0);
+            snprintf(what, sizeof what, "GetColumnName(%d) gives a null name", columns[i]);
+            check(name == NULL, what);
+        }
+    }
+    check(LX_CreateGraphFunctions(&graphs) == 1 && graphs != NULL, "LX_CreateGraphFunctions");
+    {
+        /* The chart: categories a, b, c of one series (the values 1234567.125, 2, -14). */
+        static const struct {
+            int32_t series, point, answer;
+            double value;
+        } points[] = {{1, 3, 1, -14}, {1, 1, 1, 1234567.125}, {1, 4, -1, 0}, {1, 0, -1, 0},
+                      {9, 1, -1, 0},  {0, 1, -1, 0},          {2, 1, -1, 0}};
+        for (size_t i = 0; i < sizeof points / sizeof points[0]; ++i) {
+            double value = 99;
+            out = -99;
+            graphs->slots->GetDataValueChecked(graphs, report, u"g", points[i].series, points[i].point, 1, &value, &out);
+            snprintf(what, sizeof what, "GetDataValueChecked series %d point %d: out %d value %g", points[i].series,
+                     points[i].point, out, value);
+            check(out == points[i].answer && value == (points[i].answer == 1 ? points[i].value : 99), what);
+        }
+        out = -99;
+        graphs->slots->GetDataValueChecked(graphs, report, u"n", 1, 1, 1, NULL, &out);
+        check(out == LV_NO_GRAPH, "GetDataValueChecked of a column: LV_NO_GRAPH, apart from a value of -14");
+    }
+    {
+        static const char16_t* const names[] = {u"n", u"nothing"};
+        for (size_t i = 0; i < 2; ++i) {
+            has = -99;
+            out = -99;
+            ext->slots->HasGraph(ext, report, names[i], &has, &out);
+            snprintf(what, sizeof what, "HasGraph of an object that is no graph: has %d out %d", has, out);
+            check(has == 0 && out == LV_BAD_HANDLE, what);
+        }
+    }
+    graphs->slots->Release(graphs);
+    lvDestroyWindow(window);
+    ext->slots->DestroyInstance(ext, report);
+}
+
 /* lvShutdown: refused while the host holds something; then every entry
  * that would make something answers "not started". */
 static void case_shutdown(void) {
@@ -1162,6 +1257,8 @@ int main(int argc, char** argv) {
         case_answers();
     } else if (strcmp(name, "grid_modify") == 0) {
         case_grid_modify();
+    } else if (strcmp(name, "answers_apart") == 0) {
+        case_answers_apart();
     } else if (strcmp(name, "shutdown") == 0) {
         case_shutdown();
     } else if (strcmp(name, "print_clean") == 0) {
