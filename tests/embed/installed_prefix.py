@@ -5,7 +5,9 @@ header, lorvantine.pc and the CMake package; the README's host program
 (its embedding section's C block) compiles with pkg-config and with
 find_package(Lorvantine), and runs under valgrind with no error and no
 leak: it compiles, retrieves, edits, saves with rows into a storage,
-loads, prints and shuts the library down.
+loads, prints and shuts the library down. The prefix is no folder the
+loader searches: built with the README's command that adds the rpath (or
+with find_package), the program runs without LD_LIBRARY_PATH.
 """
 import os
 import re
@@ -22,6 +24,16 @@ def readme_host(readme):
     m = re.search(r"<!-- embedding host program -->\s*```c\n(.*?)```", text, re.S)
     if not m:
         fail("the README shows no host program")
+    return m.group(1)
+
+
+def readme_rpath_command(readme):
+    """The README's compile command that builds the library's folder into
+    the program."""
+    text = open(readme, encoding="utf-8").read()
+    m = re.search(r"^    (cc host\.c .*--variable=rpath lorvantine.*)$", text, re.M)
+    if not m:
+        fail("the README shows no command that builds the library's folder into a host")
     return m.group(1)
 
 
@@ -72,6 +84,23 @@ def main():
     if "123,456.78" not in text:
         fail("the printed page lacks the new budget: %r" % text)
 
+    # Without LD_LIBRARY_PATH the loader does not find the library of the
+    # prefix; the README's command with the rpath variable makes a program
+    # that finds it.
+    bare = subprocess.run([program, db, pdf], capture_output=True, text=True,
+                          env=dict(env, LORVANTINE_INI=run_env["LORVANTINE_INI"]))
+    if bare.returncode == 0 or "error while loading shared libraries" not in bare.stderr:
+        fail("a host without the rpath found the library outside the loader's folders: exit %d\n%s"
+             % (bare.returncode, bare.stderr))
+    run(["bash", "-c", readme_rpath_command(os.path.join(a.source, "README.md"))], cwd=a.work, env=env)
+    with sqlite3.connect(db) as c:
+        c.executescript(open(os.path.join(a.source, "examples", "sample.sql"), encoding="utf-8").read())
+    r = subprocess.run([program, db, pdf], capture_output=True, text=True,
+                       env=dict(env, LORVANTINE_INI=run_env["LORVANTINE_INI"]))
+    if r.returncode != 0 or "printed 3 rows" not in r.stdout:
+        fail("the host built with the rpath, run without LD_LIBRARY_PATH: exit %d\n%s%s"
+             % (r.returncode, r.stdout, r.stderr))
+
     # find_package(Lorvantine MAJOR.MINOR) of the header's version: the
     # imported target gives the header and the library.
     with open(os.path.join(a.source, "include", "lorvantine.h")) as f:
@@ -90,9 +119,11 @@ def main():
     run(["cmake", "--build", out], env=env)
     with sqlite3.connect(db) as c:
         c.executescript(open(os.path.join(a.source, "examples", "sample.sql"), encoding="utf-8").read())
-    r = subprocess.run([os.path.join(out, "host"), db, pdf], capture_output=True, text=True, env=run_env)
+    r = subprocess.run([os.path.join(out, "host"), db, pdf], capture_output=True, text=True,
+                       env=dict(env, LORVANTINE_INI=run_env["LORVANTINE_INI"]))
     if r.returncode != 0 or "printed 3 rows" not in r.stdout:
-        fail("the host built with find_package: exit %d\n%s%s" % (r.returncode, r.stdout, r.stderr))
+        fail("the host built with find_package, run without LD_LIBRARY_PATH: exit %d\n%s%s"
+             % (r.returncode, r.stdout, r.stderr))
     print("ok")
 
 
