@@ -859,10 +859,18 @@ struct lvExternalFunctions {
  * appends). Colour kinds: 0 foreground, 1 background, 2 shade, 3 line.
  * Data value selectors: 0 the first value, 1 the second, 2 the series
  * number. A date-time value is a pointer to the host's date-time with a
- * type code (12 date, 13 time, others datetime). Where a slot takes two
- * values, the chart receives them as a pair of records with the second
- * value first. Text and axis attribute records are the graph engine's
- * layout and pass through unread.
+ * type code (12 date, 13 time, others datetime); the chart reads it and
+ * never writes to it. Where a slot takes two values, the chart receives
+ * them as a pair of records with the second value first: the second value
+ * is the category (the x value), the first the value (so
+ * AddDataNumberString(series, 2.5, "Bern") adds 2.5 at the category
+ * "Bern"). A value of a kind the chart's axes take turns an axis of
+ * another kind to it, which empties the chart's points (and, for the
+ * category axis, its categories); a pair the value axis does not take (a
+ * text value, or on a pie or stacked chart anything but a number) is
+ * refused with -5 by the adding, inserting and setting slots, and a
+ * refused call changes nothing. Text and axis attribute records are the
+ * graph engine's layout and pass through unread.
  *
  * A report's graph object holds a chart once the report has its row
  * buffers (a window was made over it, or rows were retrieved or loaded):
