@@ -595,7 +595,8 @@ typedef struct lvExternalFunctionsSlots {
      * (null when it could not be made). Whatever the class name (none,
      * or GetControlClassInfo's), style (GetControlClassInfo's included)
      * and window name, the window shows the report given, and every
-     * entry keyed by a window takes it. */
+     * entry keyed by a window takes it; only the style bit 0x80 has the
+     * window load the report its window name names instead. */
     int32_t (*CreateControlWindowEx)(lvExternalFunctions* self, uint32_t exStyle, const char16_t* className,
                                      const char16_t* windowName, uint32_t style, int32_t x, int32_t y,
                                      int32_t width, int32_t height, lvWindow parent, intptr_t menu,

@@ -45,10 +45,10 @@ HWND CreateReportWindow(DWORD exStyle, bool useExStyle, LPCWSTR windowName, DWOR
     if (!useExStyle) {
         exStyle = 0;
     }
-    // The window is made over the report given here: bits that tell the
-    // window to find its report elsewhere (in a record of the host's, or
-    // by the window text) do not apply, whatever style the host passes.
-    style &= ~uint32_t(LXS_PARAMRECORD | LXS_LOADBYNAME);
+    // The report is given here itself: the bit that has the window read it
+    // from a record of the host's does not apply, whatever style the host
+    // passes (GetControlClassInfo's has it).
+    style &= ~uint32_t(LXS_PARAMRECORD);
     if (style & lxCreateSplit) {
         style |= lxCreateHScroll;
     }

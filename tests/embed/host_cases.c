@@ -111,8 +111,7 @@ static void case_window_entries(void) {
      * without a parent (a host here has no window to give) and with one;
      * then the class and style GetControlClassInfo gives, with its class
      * name or none, made by CreateControlWindow or (visible) by
-     * CreateControlWindowEx; and a style that would have a window find
-     * its report by its name. */
+     * CreateControlWindowEx. */
     static const struct {
         uint32_t style;
         int withParent;
@@ -123,7 +122,7 @@ static void case_window_entries(void) {
         {0x80000000u, 0, 0, 0, u"report"}, {0x00000000u, 0, 0, 0, u"report"}, {0x10000000u, 0, 0, 0, u"report"},
         {0x00CF0000u, 0, 0, 0, u"report"}, {0x40000000u, 0, 0, 0, u"report"}, {0x50000000u, 0, 0, 0, u"report"},
         {0x50000000u, 1, 0, 0, u"report"}, {0, 0, 1, 0, u"emp"},   {0, 0, 2, 0, u"emp"},
-        {0x10000000u, 0, 1, 1, u"emp"},    {0x10000000u, 0, 2, 1, u"emp"},   {0x00000080u, 0, 0, 0, u"emp"},
+        {0x10000000u, 0, 1, 1, u"emp"},    {0x10000000u, 0, 2, 1, u"emp"},
     };
     lvWindow parent = NULL;
     LXInstance* parentReport = compile(kInline);
