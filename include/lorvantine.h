@@ -308,14 +308,30 @@ LV_PUBLIC int lvDescribeReport(const char* source, size_t length, const char* da
 // them. Every line of the script is checked before any runs. 0 when every
 // command succeeded, with the warnings of the run in message, one a line
 // (a nested or drop-down report that cannot be made; empty when none);
-// LV_EDIT_SCRIPT_REFUSED with the message when the script
-// is wrong (nothing runs); 1 with a message when a command was refused or
+// LV_EDIT_SCRIPT_REFUSED with the message when the script is wrong (nothing
+// runs), also when a command's FILE is "-" (standard output, which
+// lvEditReportOut takes); 1 with a message when a command was refused or
 // failed, or the retrieve failed; the compile's refusal as lvRunReport
 // gives it.
 #define LV_EDIT_SCRIPT_REFUSED (-3)
 LV_PUBLIC int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
                            const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
                            lvRowWriter writer, void* context, char* message, size_t capacity);
+// lvEditReport for a host with a standard output: a command whose FILE is
+// "-" ("save -", "changes save -", "ink save|picture ... -", "ole snapshot
+// ... -") makes its file whole first and then hands its bytes to out, in
+// pieces (answer 0 to go on; any other answer stops the script, which then
+// fails). One command of a script may write there; a second is refused as
+// a wrong script.
+LV_PUBLIC int lvEditReportOut(const char* source, size_t length, const char* database, const char* const* argNames,
+                              const char* const* argValues, size_t argCount, const char* script,
+                              size_t scriptLength, lvRowWriter writer, void* context, lvRowWriter out,
+                              void* outContext, char* message, size_t capacity);
+// 1 when a command of the edit script writes its file to standard output
+// ("-" for its FILE), so that the host can keep the lines of lvEditReportOut
+// apart from the file's bytes; 0 otherwise, also for a script that is
+// wrong.
+LV_PUBLIC int lvEditScriptWritesOut(const char* script, size_t length);
 
 // Retrieves as lvRunReport does (without a database: the report's inline
 // rows, or a saved-report file's) and writes the report with its rows as a saved-report file at path:

@@ -16,6 +16,7 @@
 #include "data/table_data.h"
 #include "control/control_window.h"
 #include "core/recovery.h"
+#include "host/edit_output.h"
 #include "host/edit_script.h"
 #include "host/host_api.h"
 #include "host/host_warnings.h"
@@ -94,9 +95,12 @@ struct ScriptLine {
 };
 
 // Every line checked before any runs: an empty text, or what is wrong.
-std::string ParseScript(const char* script, size_t length, std::vector<ScriptLine>* lines) {
+// Standard output ("-" for a FILE) takes one file, and only from a host
+// that takes it (canWriteOut).
+std::string ParseScript(const char* script, size_t length, std::vector<ScriptLine>* lines, bool canWriteOut) {
     std::string_view text(script != nullptr ? script : "", script != nullptr ? length : 0);
     size_t number = 0;
+    size_t writesOut = 0;  // the line that writes to standard output
     while (!text.empty()) {
         size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -112,6 +116,14 @@ std::string ParseScript(const char* script, size_t length, std::vector<ScriptLin
         if (v == nullptr) return where + "unknown command '" + std::string(verb) + "'";
         std::string wrong = v->check(args);
         if (!wrong.empty()) return where + std::string(verb) + " " + wrong;
+        if (v->writes != nullptr && IsStandardOutput(v->writes(args))) {
+            if (!canWriteOut)
+                return where + std::string(verb) + " writes to standard output (-), which this host does not take";
+            if (writesOut != 0)
+                return where + std::string(verb) + " writes to standard output (-), which takes one file: line " +
+                       std::to_string(writesOut) + " writes there already";
+            writesOut = number;
+        }
         lines->push_back(ScriptLine{v, std::string(args)});
     }
     return std::string();
@@ -119,13 +131,14 @@ std::string ParseScript(const char* script, size_t length, std::vector<ScriptLin
 
 int EditReport(const char* source, size_t length, const char* database, const char* const* argNames,
                const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
-               lvRowWriter writer, void* writerContext, char* message, size_t capacity) {
+               lvRowWriter writer, void* writerContext, lvRowWriter out, void* outContext, char* message,
+               size_t capacity) {
     if (std::string unreadable = CheckRunArgArrays(argNames, argValues, argCount); !unreadable.empty()) {
         CopyOut(unreadable, message, capacity);
         return 1;
     }
     std::vector<ScriptLine> lines;
-    std::string wrong = ParseScript(script, scriptLength, &lines);
+    std::string wrong = ParseScript(script, scriptLength, &lines, out != nullptr);
     if (!wrong.empty()) {
         CopyOut(wrong, message, capacity);
         return LV_EDIT_SCRIPT_REFUSED;
@@ -142,6 +155,8 @@ int EditReport(const char* source, size_t length, const char* database, const ch
     session.instance = instance;
     session.print = PrintLine;
     session.printContext = &output;
+    session.out = out;
+    session.outContext = outContext;
     // A report with child reports shares one connection with them (they
     // use it by reference); it outlives the report.
     struct SharedConnection {
@@ -211,9 +226,9 @@ int EditReport(const char* source, size_t length, const char* database, const ch
             session.Print(std::string(line.verb->name) + ": failed: " + overrun);
             session.failed = true;
         }
-        if (output.stopped) break;
+        if (output.stopped || session.outStopped) break;
     }
-    if (output.stopped) {
+    if (output.stopped || session.outStopped) {
         CopyOut("the output could not be written", message, capacity);
         return 1;
     }
@@ -226,20 +241,40 @@ int EditReport(const char* source, size_t length, const char* database, const ch
 
 }  // namespace
 
-extern "C" int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
-                            const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
-                            lvRowWriter writer, void* context, char* message, size_t capacity) {
+extern "C" int lvEditReportOut(const char* source, size_t length, const char* database, const char* const* argNames,
+                               const char* const* argValues, size_t argCount, const char* script,
+                               size_t scriptLength, lvRowWriter writer, void* context, lvRowWriter out,
+                               void* outContext, char* message, size_t capacity) {
     if (lxLibraryStopped()) return NotStarted(message, capacity);
     try {
         // What the report warned of (a nested or drop-down report that
         // cannot be made, ...) comes with a success.
         WarningCollector warnings;
         const int rc = EditReport(source, length, database, argNames, argValues, argCount, script, scriptLength,
-                                  writer, context, message, capacity);
+                                  writer, context, out, outContext, message, capacity);
         if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
         return rc;
     } catch (...) {
         CopyOut("internal error", message, capacity);
         return -1;
     }
+}
+
+extern "C" int lvEditReport(const char* source, size_t length, const char* database, const char* const* argNames,
+                            const char* const* argValues, size_t argCount, const char* script, size_t scriptLength,
+                            lvRowWriter writer, void* context, char* message, size_t capacity) {
+    return lvEditReportOut(source, length, database, argNames, argValues, argCount, script, scriptLength, writer,
+                           context, nullptr, nullptr, message, capacity);
+}
+
+extern "C" int lvEditScriptWritesOut(const char* script, size_t length) {
+    try {
+        std::vector<ScriptLine> lines;
+        if (!ParseScript(script, length, &lines, true).empty()) return 0;
+        for (const ScriptLine& line : lines) {
+            if (line.verb->writes != nullptr && IsStandardOutput(line.verb->writes(line.args))) return 1;
+        }
+    } catch (...) {
+    }
+    return 0;
 }

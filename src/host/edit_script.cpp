@@ -25,6 +25,7 @@
 #include "data/update.h"
 #include "expression/match_pass.h"
 #include "files/saved_report.h"
+#include "host/edit_output.h"
 #include "host/import_file.h"
 #include "host/run_nested.h"
 #include "host/utf8_source.h"
@@ -247,15 +248,28 @@ void RunInk(EditSession& s, std::string_view args) {
         return;
     }
     auto* ink = static_cast<InkPicDefinition*>(gob->definition);
-    std::u16string file = text16::FromUtf8(args);
-    int32_t result = what == "save" ? SaveInkCellAs(in, ink, row - 1, file.c_str(), format)
-                                    : SaveInkCellPicture(in, ink, row - 1, file.c_str(), format);
-    if (result != 1) {
-        s.Print(line + ": failed");
+    EditFileTarget file(args);
+    const char16_t* path = file.path().c_str();
+    int32_t result = file.path().empty()        ? -1
+                     : what == "save" ? SaveInkCellAs(in, ink, row - 1, path, format)
+                                      : SaveInkCellPicture(in, ink, row - 1, path, format);
+    std::string why;
+    if (result != 1 || !file.HandOut(s, &why)) {
+        s.Print(line + ": failed" + (why.empty() ? "" : ": " + why));
         s.failed = true;
         return;
     }
     s.Print(line + ": written");
+}
+
+// The FILE after the given count of words.
+std::string_view FileAfterWords(std::string_view args, int words) {
+    for (int i = 0; i < words; ++i) TakeWord(&args);
+    return args;
+}
+
+std::string_view InkWrites(std::string_view args) {
+    return FileAfterWords(args, 4);
 }
 
 // The part of an OLE object's snapshot a word names; false for no part.
@@ -295,13 +309,33 @@ void RunOle(EditSession& s, std::string_view args) {
         s.failed = true;
         return;
     }
-    switch (WriteOleGobSnapshot(in, static_cast<OleGobDefinition*>(gob->definition), part, text16::FromUtf8(args))) {
-    case oleSnapshotWritten: s.Print(line + ": written"); return;
+    EditFileTarget file(args);
+    const int32_t written = file.path().empty()
+                                ? oleSnapshotNotWritten
+                                : WriteOleGobSnapshot(in, static_cast<OleGobDefinition*>(gob->definition), part,
+                                                      file.path());
+    std::string why;
+    switch (written) {
+    case oleSnapshotWritten:
+        if (!file.HandOut(s, &why)) {
+            s.Print(line + ": failed: " + why);
+            break;
+        }
+        s.Print(line + ": written");
+        return;
     case oleSnapshotNoObject: s.Print(line + ": refused: the object holds no stored object"); break;
     case oleSnapshotNotGiven: s.Print(line + ": failed: the object gave nothing in that format"); break;
     default: s.Print(line + ": failed: the file cannot be written"); break;
     }
     s.failed = true;
+}
+
+std::string_view OleWrites(std::string_view args) {
+    return FileAfterWords(args, 3);
+}
+
+std::string_view Whole(std::string_view args) {
+    return args;
 }
 
 std::string NeedsText(std::string_view args) {
@@ -368,12 +402,14 @@ void SaveChanges(EditSession& s, const std::string& line, const std::string& fil
         return;
     }
     // A failed write leaves a file already there as it was.
-    shFile* out = shFileOpenWrite(text16::FromUtf8(file));
+    EditFileTarget target(file);
+    shFile* out = target.path().empty() ? nullptr : shFileOpenWrite(target.path());
     bool written = out != nullptr && shFileWrite(out, data, size_t(length)) == size_t(length);
     if (out != nullptr && !shFileClose(out)) written = false;
     shPoolFree(s.instance->pool, data);
-    if (!written) {
-        s.Print(line + ": failed: the file cannot be written");
+    std::string why = "the file cannot be written";
+    if (!written || !target.HandOut(s, &why)) {
+        s.Print(line + ": failed: " + why);
         s.failed = true;
         return;
     }
@@ -408,6 +444,10 @@ void ApplyChanges(EditSession& s, const std::string& line, const std::string& fi
                                                    : "the file is not a changes file or is damaged";
     s.Print(line + ": refused: " + why + "; nothing applied");
     s.failed = true;
+}
+
+std::string_view ChangesWrites(std::string_view args) {
+    return TakeWord(&args) == "save" ? args : std::string_view();
 }
 
 void RunChanges(EditSession& s, std::string_view args) {
@@ -527,13 +567,15 @@ void RunSave(EditSession& s, std::string_view args) {
     std::string line = "save " + Text(args);
     // The compound file is written beside the name and takes its place
     // once complete.
+    EditFileTarget file(args);
     std::u16string notMade;
-    int32_t rows = SaveReportToFile(s.instance, text16::FromUtf8(args).c_str(), false, &notMade);
-    if (rows < 0) {
-        s.Print(line + ": failed: " +
-                (rows == saveFileTooLarge   ? SavedReportTooLarge()
-                 : rows == saveChildNotMade ? "the report is not saved: " + text16::ToUtf8(notMade)
-                                            : "the file cannot be written"));
+    int32_t rows =
+        file.path().empty() ? saveFileNotMade : SaveReportToFile(s.instance, file.path().c_str(), false, &notMade);
+    std::string why = rows == saveFileTooLarge   ? SavedReportTooLarge()
+                      : rows == saveChildNotMade ? "the report is not saved: " + text16::ToUtf8(notMade)
+                                                 : "the file cannot be written";
+    if (rows < 0 || !file.HandOut(s, &why)) {
+        s.Print(line + ": failed: " + why);
         s.failed = true;
         return;
     }
@@ -545,15 +587,15 @@ const EditVerb kVerbs[] = {
     {"insert", "[COLUMN=VALUE]...", CheckInsert, RunInsert},
     {"delete", "ROW", CheckDelete, RunDelete},
     {"blob", "ROW COLUMN FILE", CheckBlob, RunBlob},
-    {"ink", "save|picture ROW OBJECT FORMAT FILE", CheckInk, RunInk},
-    {"ole", "snapshot OBJECT object|descriptor|picture FILE", CheckOle, RunOle},
+    {"ink", "save|picture ROW OBJECT FORMAT FILE", CheckInk, RunInk, InkWrites},
+    {"ole", "snapshot OBJECT object|descriptor|picture FILE", CheckOle, RunOle, OleWrites},
     {"update", "", NoArguments, RunUpdate},
     {"sort", "TEXT", NeedsText, RunSort},
     {"filter", "TEXT", NeedsText, RunFilter},
-    {"changes", "save FILE | apply FILE", CheckChanges, RunChanges},
+    {"changes", "save FILE | apply FILE", CheckChanges, RunChanges, ChangesWrites},
     {"import", "FILE", NeedsText, RunImport},
     {"rows", "", NoArguments, RunRows},
-    {"save", "FILE", NeedsText, RunSave},
+    {"save", "FILE", NeedsText, RunSave, Whole},
 };
 
 }  // namespace

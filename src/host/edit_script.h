@@ -28,6 +28,12 @@ struct EditSession {
     // (null: the report connects by itself): an update ends by committing
     // it, or rolling it back when it failed.
     shTransaction* connection = nullptr;
+    // Takes the bytes of the file a command writes to standard output ("-"
+    // for its FILE), once the file is complete; answers 0 to go on. Null
+    // when the host takes none (a script that writes there is refused).
+    int (*out)(void* context, const char* bytes, size_t size) = nullptr;
+    void* outContext = nullptr;
+    bool outStopped = false;  // out refused bytes: the script stops
 
     void Print(const std::string& line) const { print(printContext, line); }
 };
@@ -40,6 +46,9 @@ struct EditVerb {
     std::string (*check)(std::string_view args);
     // Runs one line; prints its outcome and sets session.failed on failure.
     void (*run)(EditSession& session, std::string_view args);
+    // The FILE the line writes (args checked), empty for a line that writes
+    // none; null for a verb that never writes one.
+    std::string_view (*writes)(std::string_view args) = nullptr;
 };
 
 // Every verb, in the order the help lists them.

@@ -387,7 +387,9 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
     // XHTML: well-formed XML that a browser also reads as HTML. The
     // transformation goes into the file as it is made.
     const std::string pagePath = folder + "/" + name + ".html";
-    shFile* file = shFileOpenWrite(text16::FromUtf8(pagePath));
+    // The folder's page is replaced by name: a link standing there is not
+    // written through.
+    shFile* file = shFileOpenWriteNoFollow(text16::FromUtf8(pagePath));
     bool written = file != nullptr;
     auto write = [&](std::string_view piece) {
         written = written && shFileWrite(file, piece.data(), piece.size()) == piece.size();

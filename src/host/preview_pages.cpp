@@ -9,8 +9,10 @@
 #include "core/instance.h"
 #include "core/instance_registry.h"
 #include "definition/describe_entry.h"
+#include "host/render_pages.h"
 #include "paint/print_manager.h"
 #include "platform/shr/text16.h"
+#include "platform/win/draw_library.h"
 #include "platform/win/message.h"
 #include "platform/win/paint.h"
 #include "platform/win/window.h"
@@ -68,10 +70,14 @@ bool RenderPreviewPages(LXInstance* instance, const std::string& dir, int zoom, 
     for (int32_t p = 1;; ++p) {
         PaintNow(window);
         std::string path = (std::filesystem::path(dir) / ("page-" + std::to_string(p) + ".png")).string();
-        if (!lvWindowSavePng(window, path.c_str())) {
-            *why = "cannot write '" + path + "'";
+        cairo_surface_t* page = lvWindowSnapshot(window);
+        if (page == nullptr) {
+            *why = "cannot write '" + path + "': the preview's window is gone";
             return false;
         }
+        const bool written = WritePagePng(page, path, why);
+        cairo_surface_destroy(page);
+        if (!written) return false;
         files->push_back(path);
         const int32_t shown = scroll->PreviewPage();
         if (!IsLiveInstance(instance) || scroll->ScrollPreview(10, 0) != 0 || scroll->PreviewPage() == shown) break;

@@ -33,19 +33,21 @@ cairo_status_t PngBytes(void* file, const unsigned char* data, unsigned int leng
                                                                           : CAIRO_STATUS_WRITE_ERROR;
 }
 
-// A page written whole: a failed write leaves a file already there as it was.
-cairo_status_t WritePng(cairo_surface_t* surface, const std::string& path) {
-    shFile* file = shFileOpenWrite(text16::FromUtf8(path));
-    if (file == nullptr) return CAIRO_STATUS_WRITE_ERROR;
-    cairo_status_t status = cairo_surface_write_to_png_stream(surface, PngBytes, file);
+}  // namespace
+
+bool WritePagePng(cairo_surface_t* surface, const std::string& path, std::string* why) {
+    shFile* file = shFileOpenWriteNoFollow(text16::FromUtf8(path));
+    cairo_status_t status = file != nullptr ? cairo_surface_write_to_png_stream(surface, PngBytes, file)
+                                            : CAIRO_STATUS_WRITE_ERROR;
     if (status != CAIRO_STATUS_SUCCESS) {
         shFileDiscard(file);
-        return status;
+    } else if (!shFileClose(file)) {
+        status = CAIRO_STATUS_WRITE_ERROR;
     }
-    return shFileClose(file) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    *why = "cannot write '" + path + "': " + cairo_status_to_string(status);
+    return false;
 }
-
-}  // namespace
 
 void PaintScreenPage(LXInstance* instance, HDC dc, const ScreenPage& page) {
     // Scrolled so that the page's top is the top of the detail area; the
@@ -154,12 +156,9 @@ bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, st
         lvDcFree(dc);
         std::string path = (std::filesystem::path(dir) / ("page-" + std::to_string(p + 1) + ".png")).string();
         cairo_surface_flush(surface);
-        cairo_status_t status = WritePng(surface, path);
+        const bool written = WritePagePng(surface, path, why);
         cairo_surface_destroy(surface);
-        if (status != CAIRO_STATUS_SUCCESS) {
-            *why = "cannot write '" + path + "': " + cairo_status_to_string(status);
-            return false;
-        }
+        if (!written) return false;
         files->push_back(path);
     }
     return true;

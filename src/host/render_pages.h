@@ -9,6 +9,8 @@
 
 #include "platform/win/types.h"
 
+typedef struct _cairo_surface cairo_surface_t;
+
 struct LXInstance;
 
 // The least size of one rendered screen page, pixels; a page is as wide as
@@ -32,6 +34,12 @@ struct ScreenPage {
 // be written.
 bool RenderPagesToPng(LXInstance* instance, const std::string& dir, int zoom, std::vector<std::string>* files,
                       std::string* why);
+// Writes a page's pixels as a PNG file of the pages' folder. The file is
+// made beside the name and takes its place once whole: a failed write
+// leaves a page already there as it was, and a symbolic link (or a device,
+// a pipe) standing at the name is replaced, never written through. False
+// with the reason in *why.
+bool WritePagePng(cairo_surface_t* surface, const std::string& path, std::string* why);
 
 // Compiles a report, retrieves it from the database as `run` does and hands
 // the retrieved instance to retrieved (whose answer is the result; the

@@ -78,7 +78,7 @@ std::string PlainName(std::string_view text) {
 WebImageWriters GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
                                 std::set<std::string>* written) {
     auto write = [=](const std::string& name, const std::string& bytes) -> std::u16string {
-        shFile* file = shFileOpenWrite(text16::FromUtf8(folder + "/" + name));
+        shFile* file = shFileOpenWriteNoFollow(text16::FromUtf8(folder + "/" + name));
         bool ok = file != nullptr && shFileWrite(file, bytes.data(), bytes.size()) == bytes.size();
         if (file != nullptr && !ok)
             shFileDiscard(file);

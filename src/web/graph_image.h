@@ -66,7 +66,8 @@ bool WebGraphImageWriterInForce();
 // Writers of a page's images as files: each graph image goes to
 // folder/STEM_OBJECT[_ROW].png (the object's name in letters, digits and
 // "_"; the row from 1 for a graph drawn for a row), each picture to
-// folder/STEM_NAME, replacing an older file only once complete; its address
+// folder/STEM_NAME, replacing an older file (or a symbolic link standing at
+// the name, never written through) only once complete; its address
 // is prefix + that name. The names written go to *written (may be null). An
 // image that cannot be written gets no address.
 WebImageWriters GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,

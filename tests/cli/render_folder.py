@@ -2,7 +2,8 @@
 """render into a folder that an earlier, longer render filled: once the new
 pages are written the folder holds them and no page of the earlier render
 beyond them; files that are not render's pages (another name, a leading
-zero, a folder) stay. A label report's last sheet block ends with its last
+zero, a folder) stay. A symbolic link at a page's name is replaced by the
+page, never written through. A label report's last sheet block ends with its last
 label: no page of the render is empty (png_reader).
 """
 import os
@@ -49,6 +50,35 @@ def main():
     for name in others + ["page-99.png"]:
         if not os.path.exists(os.path.join(folder, name)):
             fail("%s, not a page of render, was removed" % name)
+
+    # A symbolic link standing at a page's name (to a file outside the
+    # folder, to a name not there yet) is replaced by the page; what it
+    # pointed to stays as it was. Screen pages and preview sheets alike.
+    for extra in ([], ["--preview"]):
+        linked = os.path.join(a.work, "linked")
+        os.makedirs(linked, exist_ok=True)
+        outside = os.path.join(a.work, "outside.txt")
+        with open(outside, "w") as f:
+            f.write("kept")
+        absent = os.path.join(a.work, "absent.png")
+        for name, target in (("page-1.png", outside), ("page-2.png", absent)):
+            path = os.path.join(linked, name)
+            if os.path.lexists(path):
+                os.remove(path)
+            os.symlink(target, path)
+        written = run([a.cli, "render", report, "--db", "sqlite:" + db, "--arg", "last=80", "--png", linked] +
+                      extra).split()
+        if len(written) < 2:
+            fail("render %s into the linked folder wrote %r" % (extra, written))
+        with open(outside, "rb") as f:
+            if f.read() != b"kept":
+                fail("render %s wrote through the link at page-1.png" % extra)
+        if os.path.exists(absent):
+            fail("render %s made the file the link at page-2.png names" % extra)
+        for name in ("page-1.png", "page-2.png"):
+            path = os.path.join(linked, name)
+            if os.path.islink(path) or read_png(path) is None:
+                fail("render %s left %s a link, not its page" % (extra, name))
 
     # Each case: a label report and its arguments; every page it draws
     # shows something.

@@ -19,10 +19,30 @@ namespace lvcli {
 
 namespace {
 
+// The lines of the edit go to standard output, or, when the script writes
+// a file there, to standard error.
+struct Said {
+    std::FILE* to;
+    int failed = 0;
+};
+
 int WriteLine(void* context, const char* line, size_t bytes) {
+    auto* said = static_cast<Said*>(context);
+    errno = 0;
+    if (std::fwrite(line, 1, bytes, said->to) != bytes) {
+        said->failed = errno != 0 ? errno : EIO;
+        return 1;
+    }
+    return 0;
+}
+
+// The bytes of a file the script writes to standard output, written
+// through at once, so that the script's line after them says whether they
+// went.
+int WriteOut(void* context, const char* bytes, size_t size) {
     auto* failed = static_cast<int*>(context);
     errno = 0;
-    if (std::fwrite(line, 1, bytes, stdout) != bytes) {
+    if (std::fwrite(bytes, 1, size, stdout) != size || std::fflush(stdout) != 0) {
         *failed = errno != 0 ? errno : EIO;
         return 1;
     }
@@ -76,9 +96,11 @@ int RunEdit(std::span<char*> args) {
         v.push_back(values[i].c_str());
     }
     char message[1024];
+    Said said{lvEditScriptWritesOut(script.data(), script.size()) != 0 ? stderr : stdout};
     int writeError = 0;
-    int rc = lvEditReport(source.data(), source.size(), database, n.data(), v.data(), n.size(), script.data(),
-                          script.size(), WriteLine, &writeError, message, sizeof message);
+    int rc = lvEditReportOut(source.data(), source.size(), database, n.data(), v.data(), n.size(), script.data(),
+                             script.size(), WriteLine, &said, WriteOut, &writeError, message, sizeof message);
+    if (writeError == 0 && said.to == stdout) writeError = said.failed;
     if (std::fflush(stdout) != 0 && writeError == 0) writeError = errno != 0 ? errno : EIO;
     if (writeError != 0) {
         std::fprintf(stderr, "lorvantine edit: cannot write the output: %s\n", std::strerror(writeError));

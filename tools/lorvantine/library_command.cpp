@@ -47,7 +47,7 @@ int List(const char* library) {
     int failed = 0;
     int rc = lvLibraryList(library, WriteRow, &failed, message, sizeof message);
     if (std::fflush(stdout) != 0 && failed == 0) failed = errno != 0 ? errno : EIO;
-    if (failed != 0) return Failed(std::strerror(failed));
+    if (failed != 0) return Failed((std::string("cannot write the list: ") + std::strerror(failed)).c_str());
     return rc == 0 ? kExitOk : Failed(message);
 }
 

@@ -50,6 +50,32 @@ bool SettingsFileReadable() {
     return true;
 }
 
+// Standard output written whole, whatever the command: what is left in its
+// buffer goes out and it is closed. A write that failed on the way (a full
+// disk, the file size limit, a closed descriptor) fails a command that
+// would otherwise end with status 0 and its output cut short; the reason
+// is the failed write's, which the flush meets again while the bytes it
+// could not write are still in the buffer.
+int OutputWritten(const char* command, int rc) {
+    errno = 0;
+    bool failed = std::ferror(stdout) != 0;
+    if (std::fflush(stdout) != 0) failed = true;
+    int error = errno;
+    errno = 0;
+    if (std::fclose(stdout) != 0) {
+        failed = true;
+        if (error == 0) error = errno;
+    }
+    if (!failed || rc != lvcli::kExitOk) return rc;
+    const std::string said = std::string("lorvantine") + (command != nullptr ? std::string(" ") + command : "");
+    if (error != 0) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", said.c_str(), std::strerror(error));
+    } else {
+        std::fprintf(stderr, "%s: cannot write to standard output\n", said.c_str());
+    }
+    return lvcli::kExitRefused;
+}
+
 // A first argument lorvantine does not know: the nearest of the names it
 // could be named ("unknown command 'prnt'; did you mean 'print'?"). Where
 // an option may stand, a word after one or more dashes is held to
@@ -84,12 +110,12 @@ int HelpOn(int argc, char** argv) {
     }
     if (std::strcmp(argv[2], "help") == 0) {
         lvcli::PrintMainHelp(stdout);
-        return lvcli::kExitOk;
+        return OutputWritten("help", lvcli::kExitOk);
     }
     for (const lvcli::Command& c : lvcli::AllCommands()) {
         if (c.name != argv[2]) continue;
         lvcli::PrintCommandHelp(stdout, c);
-        return lvcli::kExitOk;
+        return OutputWritten("help", lvcli::kExitOk);
     }
     return UnknownName(argv[2], false);
 }
@@ -108,17 +134,17 @@ int main(int argc, char** argv) {
     if (first == "help" && argc > 2) return HelpOn(argc, argv);
     if (first == "--help" || first == "-h" || first == "help") {
         lvcli::PrintMainHelp(stdout);
-        return lvcli::kExitOk;
+        return OutputWritten(nullptr, lvcli::kExitOk);
     }
     if (first == "--version") {
         std::printf("lorvantine %s\n", lvLibraryVersion());
-        return lvcli::kExitOk;
+        return OutputWritten(nullptr, lvcli::kExitOk);
     }
     for (const lvcli::Command& c : lvcli::AllCommands()) {
         if (c.name != first) continue;
         if (AsksForHelp(argc, argv)) {
             lvcli::PrintCommandHelp(stdout, c);
-            return lvcli::kExitOk;
+            return OutputWritten(argv[1], lvcli::kExitOk);
         }
         if (!SettingsFileReadable()) return lvcli::kExitUsage;
         // Rows go to a file or a pipe in large writes; a terminal sees each line.
@@ -131,7 +157,7 @@ int main(int argc, char** argv) {
                 lvcli::SplitOptionValues(argv[1], std::span<char*>(argv + 2, size_t(argc - 2)));
             std::vector<char*> args;
             for (std::string& a : split) args.push_back(a.data());
-            return c.run(std::span<char*>(args));
+            return OutputWritten(argv[1], c.run(std::span<char*>(args)));
         } catch (const std::exception& e) {
             std::fprintf(stderr, "lorvantine %s: %s\n", argv[1], e.what());
         } catch (...) {

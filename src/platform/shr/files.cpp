@@ -334,19 +334,9 @@ bool NameUnnamed(int fd, const std::string& target, std::string* name) {
 std::mutex gUnnamedLock;
 std::map<std::string, int> gUnnamed;
 
-}  // namespace
-
-shFile* shFileOpenWrite(std::u16string_view path) {
-    std::string native;
-    if (!NativePath(path, &native)) return nullptr;
-    std::string target;
-    mode_t mode = 0666;
-    bool exists = false;
-    if (!ReplacedFile(native, &target, &mode, &exists)) {
-        shFile* direct = OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        if (direct == nullptr) NoteFailure(errno);
-        return direct;
-    }
+// A new file beside target that shFileClose renames over it (with the mode
+// of the file it replaces when exists); null on failure.
+shFile* OpenReplacing(std::u16string_view path, std::string target, mode_t mode, bool exists) {
     std::string temp;
     int fd = CreateBeside(target, mode, &temp);
     if (fd < 0) {
@@ -366,6 +356,30 @@ shFile* shFileOpenWrite(std::u16string_view path) {
     f->nativePath = std::move(temp);
     f->replaces = std::move(target);
     return f;
+}
+
+}  // namespace
+
+shFile* shFileOpenWrite(std::u16string_view path) {
+    std::string native;
+    if (!NativePath(path, &native)) return nullptr;
+    std::string target;
+    mode_t mode = 0666;
+    bool exists = false;
+    if (!ReplacedFile(native, &target, &mode, &exists)) {
+        shFile* direct = OpenWith(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (direct == nullptr) NoteFailure(errno);
+        return direct;
+    }
+    return OpenReplacing(path, std::move(target), mode, exists);
+}
+
+shFile* shFileOpenWriteNoFollow(std::u16string_view path) {
+    std::string native;
+    if (!NativePath(path, &native)) return nullptr;
+    struct stat st{};
+    const bool regular = ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return OpenReplacing(path, native, regular ? (st.st_mode & 07777) : 0666, regular);
 }
 
 size_t shFileRead(shFile* file, void* buffer, size_t bytes) {

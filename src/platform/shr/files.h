@@ -36,6 +36,13 @@ shFile* shFileOpenRead(std::u16string_view path);
 // that names no regular file (a device, a pipe) is written directly. Null
 // on failure (no such folder, no right to create a file there).
 shFile* shFileOpenWrite(std::u16string_view path);
+// shFileOpenWrite for a file a command places in a folder it writes (a page
+// of a render, a file beside a page): the new file takes the place of the
+// name itself, whatever stands there. A symbolic link, a device or a pipe
+// of that name is replaced as a regular file is, never written through, so
+// nothing outside the folder changes. Permissions those of a regular file
+// it replaces, else 0666 less the umask.
+shFile* shFileOpenWriteNoFollow(std::u16string_view path);
 // Reads the whole of a regular file (links followed) of at most limit bytes
 // into *bytes, for files named by users: a directory, a device, a FIFO or a
 // socket is refused without being read (the open does not wait for a FIFO's

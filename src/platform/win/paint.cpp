@@ -470,8 +470,17 @@ cairo_surface_t* lvWindowSurface(HWND hwnd) {
 }
 
 BOOL lvWindowSavePng(HWND hwnd, const char* path, bool withChildren) {
+    if (!path) return FALSE;
+    cairo_surface_t* out = lvWindowSnapshot(hwnd, withChildren);
+    if (!out) return FALSE;
+    cairo_status_t st = cairo_surface_write_to_png(out, path);
+    cairo_surface_destroy(out);
+    return st == CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* lvWindowSnapshot(HWND hwnd, bool withChildren) {
     Window* w = W(hwnd);
-    if (!w || !path) return FALSE;
+    if (!w) return nullptr;
     EnsureSurface(w);
     cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(ClientW(w), 1),
                                                       std::max(ClientH(w), 1));
@@ -484,9 +493,8 @@ BOOL lvWindowSavePng(HWND hwnd, const char* path, bool withChildren) {
         cairo_paint(cr);
     }
     cairo_destroy(cr);
-    cairo_status_t st = cairo_surface_write_to_png(out, path);
-    cairo_surface_destroy(out);
-    return st == CAIRO_STATUS_SUCCESS;
+    cairo_surface_flush(out);
+    return out;
 }
 
 COLORREF lvWindowPixel(HWND hwnd, int x, int y) {

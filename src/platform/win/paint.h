@@ -68,6 +68,9 @@ cairo_surface_t* lvWindowSurface(HWND hwnd);
 // Writes the window's client pixels as PNG; with children, its visible child
 // windows are drawn over it at their places. FALSE on failure.
 BOOL lvWindowSavePng(HWND hwnd, const char* path, bool withChildren = true);
+// The pixels lvWindowSavePng writes, as a new image surface the caller
+// destroys; NULL for an invalid window.
+cairo_surface_t* lvWindowSnapshot(HWND hwnd, bool withChildren = true);
 // The pixel at a client point of the window's surface as COLORREF (children
 // not included); CLR_INVALID (0xFFFFFFFF) outside or for an invalid window.
 COLORREF lvWindowPixel(HWND hwnd, int x, int y);
