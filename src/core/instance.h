@@ -51,6 +51,7 @@ struct FontCacheEntry;
 struct BrushCacheEntry;
 struct PenCacheEntry;
 struct OleContainerRecord;
+struct KeptOleStream;
 
 // The host's context record. The engine reads its first word (no prompts)
 // and, at the run-time set-up of a report without a window, copies the
@@ -324,6 +325,9 @@ struct LXInstance {
     LXInstance* crosstabSource;
     RichTextSettings* richText;
     SavedReportHolder* savedFile;
+    // The streams of the loaded file's "olestg" that no OLE object reads,
+    // kept for its saves (files/saved_report_ole.h; in the pool).
+    KeptOleStream* keptOleStreams;
 
     LXEventArgs eventArgs;
     LXNotifyCallback notifyCallback;

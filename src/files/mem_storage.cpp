@@ -6,6 +6,7 @@
 
 #include "files/portable_storage.h"
 #include "platform/com/live.h"
+#include "platform/com/storage.h"
 
 namespace {
 
@@ -280,6 +281,29 @@ HRESULT MemStorage::Commit(uint32_t) {
 HRESULT MemStorage::SetClass(const ComIid& clsid) {
     clsid_ = clsid;
     return comOk;
+}
+
+HRESULT MemStorage::EnumElements(uint32_t, void*, uint32_t, IEnumStatStg** out) {
+    if (out == nullptr) return stgInvalidPointer;
+    *out = nullptr;
+    try {
+        std::vector<ComStatStg> records;
+        std::vector<std::u16string> names;
+        for (const MemStream* stream : streams_) {
+            records.emplace_back();
+            FillStat(&records.back(), stgtyStream, stream->Data().size(), ComIid{});
+            names.push_back(stream->Name());
+        }
+        for (const MemStorage* child : children_) {
+            records.emplace_back();
+            FillStat(&records.back(), stgtyStorage, 0, child->clsid_);
+            names.push_back(child->name_);
+        }
+        *out = NewElementEnum(std::move(records), std::move(names));
+    } catch (...) {
+        return comOutOfMemory;
+    }
+    return *out != nullptr ? comOk : comOutOfMemory;
 }
 
 HRESULT MemStorage::Stat(ComStatStg* out, uint32_t flags) {

@@ -83,7 +83,8 @@ public:
     // writes its file.
     HRESULT Commit(uint32_t flags) override;
     HRESULT Revert() override { return comNotImplemented; }
-    HRESULT EnumElements(uint32_t, void*, uint32_t, IEnumStatStg**) override { return comNotImplemented; }
+    // Its streams, then its child storages, in creation order.
+    HRESULT EnumElements(uint32_t reserved1, void* reserved2, uint32_t reserved3, IEnumStatStg** out) override;
     HRESULT DestroyElement(const char16_t*) override { return comNotImplemented; }
     HRESULT RenameElement(const char16_t*, const char16_t*) override { return comNotImplemented; }
     HRESULT SetElementTimes(const char16_t*, const ComFileTime*, const ComFileTime*, const ComFileTime*) override {

@@ -324,6 +324,7 @@ void RunOle(EditSession& s, std::string_view args) {
         s.Print(line + ": written");
         return;
     case oleSnapshotNoObject: s.Print(line + ": refused: the object holds no stored object"); break;
+    case oleSnapshotUnloadable: s.Print(line + ": refused: the object's stored bytes do not load"); break;
     case oleSnapshotNotGiven: s.Print(line + ": failed: the object gave nothing in that format"); break;
     default: s.Print(line + ": failed: the file cannot be written"); break;
     }

@@ -102,6 +102,8 @@ bool DrawBlobCell(LXInstance* instance, TableBlobDefinition* record, int32_t row
     }
     OleDrawRequest request{dc, rc, instance->window, instance->window};
     bool drawn = OleSiteDraw(site, &request) == 0;
+    // Streams that do not read: what shows is what could be read.
+    if (site->Stored() != nullptr && site->Stored()->damaged()) WarnUnloadableObject(record->name, row, false);
     OleSiteRelease(site);
     return drawn;
 }

@@ -37,9 +37,10 @@ const FormatIds& Ids() {
     return ids;
 }
 
-// The drawing of the object into a recording device context of the
-// picture's size, written as a Windows metafile (no placeable header).
-std::string RecordPicture(const OleStoredObject& object, uint32_t aspect, int32_t width, int32_t height) {
+// A drawing into a recording device context of the picture's size,
+// written as a Windows metafile (no placeable header).
+template <typename Draw>
+std::string RecordPicture(int32_t width, int32_t height, const Draw& draw) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
@@ -48,7 +49,7 @@ std::string RecordPicture(const OleStoredObject& object, uint32_t aspect, int32_
     HDC dc = lvDcCreateForSurface(surface, nullptr);
     lvDcSetRecording(dc, true);
     lvDcSetRecordTextRuns(dc, true);
-    object.Draw(dc, RECT{0, 0, width, height}, aspect, oleUnknownTypeName);
+    draw(dc, RECT{0, 0, width, height});
     std::vector<LvDrawOp> ops = lvDcRecordedOps(dc);
     lvDcFree(dc);
     cairo_surface_flush(surface);
@@ -63,6 +64,10 @@ std::string RecordPicture(const OleStoredObject& object, uint32_t aspect, int32_
 }
 
 }  // namespace
+
+std::string OleFramePictureRecords(int32_t width, int32_t height, const std::u16string& name) {
+    return RecordPicture(width, height, [&](HDC dc, const RECT& rc) { DrawOleFrame(dc, rc, name); });
+}
 
 int32_t OleSnapshotPicturePixels(int32_t himetric) {
     const int64_t pixels = (int64_t(himetric) * 96 + 1270) / 2540;
@@ -187,7 +192,8 @@ HRESULT OleSnapshotDataObject::MetafilePicture(uint32_t aspect, STGMEDIUM* mediu
     int32_t width = 0, height = 0;
     if (!Extent(&width, &height)) return comFail;
     const std::string bits =
-        RecordPicture(*object_, aspect, OleSnapshotPicturePixels(width), OleSnapshotPicturePixels(height));
+        RecordPicture(OleSnapshotPicturePixels(width), OleSnapshotPicturePixels(height),
+                      [&](HDC dc, const RECT& rc) { object_->Draw(dc, rc, aspect, oleUnknownTypeName); });
     if (bits.empty() || bits.size() > UINT32_MAX) return comOutOfMemory;
     HMETAFILE metafile = SetMetaFileBitsEx(uint32_t(bits.size()), reinterpret_cast<const uint8_t*>(bits.data()));
     if (metafile == nullptr) return comOutOfMemory;

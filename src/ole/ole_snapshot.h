@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/com/data_object.h"
 
@@ -71,3 +72,8 @@ private:
 // The width or height in pixels (96 to the inch, 1 to 32,767) that a
 // snapshot's metafile picture is drawn at for an extent in HIMETRIC.
 int32_t OleSnapshotPicturePixels(int32_t himetric);
+// The picture of an object that shows only its frame with the name of its
+// kind (an object whose bytes do not load), drawn at width x height pixels:
+// a Windows metafile's records (no placeable header); empty when memory is
+// short.
+std::string OleFramePictureRecords(int32_t width, int32_t height, const std::u16string& name);

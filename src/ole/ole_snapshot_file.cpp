@@ -6,6 +6,7 @@
 #include "objects/ole_gob.h"
 #include "ole/ole_gob_sites.h"
 #include "ole/ole_snapshot.h"
+#include "ole/ole_stored_object.h"
 #include "paint/report_geometry.h"
 #include "platform/com/metafile_handle.h"
 #include "platform/com/storage.h"
@@ -54,6 +55,18 @@ bool PartBytes(OleSnapshotPart part, const STGMEDIUM& medium, std::string* out) 
     return false;
 }
 
+// The part's bytes written whole: a failed write leaves a file already
+// there as it was.
+int32_t WriteSnapshotFile(const std::u16string& path, const std::string& bytes) {
+    shFile* file = shFileOpenWrite(path);
+    if (file == nullptr) return oleSnapshotNotWritten;
+    if (shFileWrite(file, bytes.data(), bytes.size()) != bytes.size()) {
+        shFileDiscard(file);
+        return oleSnapshotNotWritten;
+    }
+    return shFileClose(file) ? oleSnapshotWritten : oleSnapshotNotWritten;
+}
+
 }  // namespace
 
 int32_t WriteOleGobSnapshot(LXInstance* instance, OleGobDefinition* record, OleSnapshotPart part,
@@ -62,9 +75,18 @@ int32_t WriteOleGobSnapshot(LXInstance* instance, OleGobDefinition* record, OleS
     if (instance == nullptr || record == nullptr || !OleGobSavedBytes(record, &saved)) return oleSnapshotNoObject;
     const RECT rc = ObjectRect(instance, record, 0);
     const uint32_t aspect = record->displayType == 0 ? dvaspectIcon : dvaspectContent;
-    OleSnapshotDataObject* snapshot = OleSnapshotDataObject::Create(
-        saved.data(), saved.size(), aspect, -1, 0, 0, Himetric(rc.right - rc.left), Himetric(rc.bottom - rc.top));
-    if (snapshot == nullptr) return oleSnapshotNoObject;
+    const int32_t width = Himetric(rc.right - rc.left), height = Himetric(rc.bottom - rc.top);
+    OleSnapshotDataObject* snapshot =
+        OleSnapshotDataObject::Create(saved.data(), saved.size(), aspect, -1, 0, 0, width, height);
+    if (snapshot == nullptr) {
+        // Bytes that do not load: the picture is the frame the object shows,
+        // with the name of an unknown kind, at the size of its rectangle.
+        if (part != OleSnapshotPart::picture) return oleSnapshotUnloadable;
+        const int16_t w = int16_t(OleSnapshotPicturePixels(width)), h = int16_t(OleSnapshotPicturePixels(height));
+        const std::string records = OleFramePictureRecords(w, h, oleUnknownTypeName);
+        if (records.empty()) return oleSnapshotNotGiven;
+        return WriteSnapshotFile(path, PlaceableMetafileHeader(w, h, 96) + records);
+    }
     FORMATETC format{};
     switch (part) {
     case OleSnapshotPart::object:
@@ -84,11 +106,5 @@ int32_t WriteOleGobSnapshot(LXInstance* instance, OleGobDefinition* record, OleS
     ReleaseStgMedium(&medium);
     snapshot->Release();
     if (!given) return oleSnapshotNotGiven;
-    shFile* file = shFileOpenWrite(path);
-    if (file == nullptr) return oleSnapshotNotWritten;
-    if (shFileWrite(file, bytes.data(), bytes.size()) != bytes.size()) {
-        shFileDiscard(file);
-        return oleSnapshotNotWritten;
-    }
-    return shFileClose(file) ? oleSnapshotWritten : oleSnapshotNotWritten;
+    return WriteSnapshotFile(path, bytes);
 }

@@ -3,7 +3,9 @@
 // asks for it, and written to a file: the object itself (its storage, as a
 // compound file), its object descriptor (the block's bytes) or its picture
 // (the metafile of the metafile picture, as a Windows metafile file: the
-// placeable header over the picture's window, 96 units to the inch).
+// placeable header over the picture's window, 96 units to the inch). An
+// object whose stored bytes do not load gives only its picture, as it shows
+// itself: its frame with the name of an unknown kind.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ enum : int32_t {
     oleSnapshotNoObject = -1,    // the object holds no stored object
     oleSnapshotNotGiven = -2,    // the snapshot did not give that format
     oleSnapshotNotWritten = -3,  // the file cannot be written (an older one stays)
+    oleSnapshotUnloadable = -4,  // the stored bytes do not load (no object or descriptor)
 };
 
 // The snapshot of the object as it is shown (its aspect, the size of its

@@ -10,6 +10,7 @@
 #include "platform/shr/byteorder.h"
 #include "platform/shr/text16.h"
 #include "platform/win/gdi.h"
+#include "platform/win/gdi_config.h"
 #include "platform/win/gdiconst.h"
 #include "platform/win/metafile_player.h"
 #include "platform/win/sysmetrics.h"
@@ -190,9 +191,13 @@ void OleStoredObject::ReadDescription(IStorage* root) {
         std::u16string name = u"\u0002OlePres";
         for (int k = 0; k < 3; ++k) name.push_back(char16_t(digits[k]));
         if (!ReadStream(root, name.c_str(), &bytes, &damaged_)) break;
+        // A presentation cut short (its picture longer than the stream)
+        // shows nothing: what the object stored for others is partly lost.
         OlePresentation presentation;
         if (ParseOlePresentation(bytes.data(), bytes.size(), &presentation)) {
             presentations_.push_back(std::move(presentation));
+        } else {
+            damaged_ = true;
         }
     }
 }
@@ -218,6 +223,41 @@ void OleStoredObject::Draw(HDC dc, const RECT& rc, uint32_t aspect, const std::u
     DrawOleFrame(dc, rc, userType_.empty() ? fallbackName : userType_);
 }
 
+namespace {
+
+// The font of the kind's name: the device context's own, whose height is
+// in the device's pixels, is as high on a printer's page as on the screen
+// (its pixels are finer: the height grows by as much), so that print shows
+// the name at the size the preview shows it.
+class FrameFont {
+public:
+    explicit FrameFont(HDC dc) : dc_(dc) {
+        const int device = GetDeviceCaps(dc, LOGPIXELSY), screen = lvGdiScreen().dpi;
+        LOGFONTW lf{};
+        HGDIOBJ current = GetCurrentObject(dc, OBJ_FONT);
+        if (device <= screen || screen <= 0 || current == nullptr || GetObjectW(current, sizeof lf, &lf) == 0)
+            return;
+        lf.lfHeight = MulDiv(lf.lfHeight, device, screen);
+        lf.lfWidth = MulDiv(lf.lfWidth, device, screen);
+        font_ = CreateFontIndirectW(&lf);
+        if (font_ != nullptr) old_ = SelectObject(dc, font_);
+    }
+    ~FrameFont() {
+        if (font_ == nullptr) return;
+        SelectObject(dc_, old_);
+        DeleteObject(font_);
+    }
+    FrameFont(const FrameFont&) = delete;
+    FrameFont& operator=(const FrameFont&) = delete;
+
+private:
+    HDC dc_;
+    HFONT font_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+}  // namespace
+
 void DrawOleFrame(HDC dc, const RECT& rc, const std::u16string& name) {
     HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWTEXT));
     FrameRect(dc, &rc, frame);
@@ -225,6 +265,7 @@ void DrawOleFrame(HDC dc, const RECT& rc, const std::u16string& name) {
     RECT inner{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2};
     const int width = inner.right - inner.left, height = inner.bottom - inner.top;
     if (name.empty() || width <= 0 || height <= 0) return;
+    const FrameFont font(dc);
     // The name in lines broken between its words, as many as the frame
     // holds, centred across and down; a word wider than the frame, and the
     // last line when more would follow, end in an ellipsis where they reach

@@ -42,7 +42,9 @@ public:
     // none.
     const std::u16string& userType() const { return userType_; }
     // True when a stream it lists did not read (a chain that loops or runs
-    // past the file's end): what it stored for others is then partly lost.
+    // past the file's end) or a cached presentation does not hold together
+    // (its picture longer than its stream): what it stored for others is
+    // then partly lost.
     bool damaged() const { return damaged_; }
     // True when the storage holds the persisted properties of a control.
     bool isControl() const { return isControl_; }

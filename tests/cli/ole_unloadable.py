@@ -12,8 +12,18 @@
   program gets it (edit "ole snapshot ... picture", a Windows metafile whose
   texts stay text) holds only whole words or a text ending in "...", each
   inside the frame: no name is cut at both ends.
+- print (PDF and PostScript, read by pdftotext) writes the kind's name in
+  the frame at the size the screen shows it, not in the pixels of the
+  printer; "ole snapshot ... picture" of an object that does not load is
+  its frame with the kind's name.
+- An object whose own compound file is damaged where it still opens (its
+  directory's sector chain loops, a cached presentation declares more
+  bytes than its stream holds) warns that it cannot be loaded.
+- A stream "olestg/ole_N" that no object of the report reads is kept byte
+  for byte by every save (save, export --as report, an edit's save).
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -169,13 +179,130 @@ def fitted(a):
         fail("the one-word name starts left of its frame at %d" % x)
 
 
+def looping_directory(good):
+    """The object with its directory's first sector chained to itself."""
+    data = bytearray(good)
+    sector = 1 << struct.unpack_from("<H", data, 0x1E)[0]
+    first_dir = struct.unpack_from("<I", data, 0x30)[0]
+    per_fat = sector // 4
+    fat_sector = struct.unpack_from("<I", data, 0x4C + 4 * (first_dir // per_fat))[0]
+    struct.pack_into("<I", data, (fat_sector + 1) * sector + 4 * (first_dir % per_fat), first_dir)
+    return bytes(data)
+
+
+def overlong_presentation(a, good):
+    """The object with its cached picture declaring 1,000 bytes more than
+    its stream holds."""
+    path = os.path.join(a.work, "overlong.ole")
+    with open(path, "wb") as f:
+        f.write(good)
+    with olefile.OleFileIO(path, write_mode=True) as f:
+        data = bytearray(f.openstream("\x02OlePres000").read())
+        # marker, format, device (4: none), aspect, lindex, advf, reserved,
+        # width, height, then the picture's length
+        at = 36
+        (length,) = struct.unpack_from("<I", data, at)
+        if length != len(data) - at - 4:
+            fail("the fixture's presentation is not laid out as expected")
+        struct.pack_into("<I", data, at, length + 1000)
+        f.write_stream("\x02OlePres000", bytes(data))
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def warned(a, bytes_, name):
+    saved = saved_with_bytes(a, bytes_, name)
+    _, said = render(a, saved, name)
+    if "OLE object 'picture'" not in said or "cannot be loaded" not in said:
+        fail("render of the %s object did not say it could not be loaded:\n%s" % (name, said))
+
+
+def word_boxes(pdf):
+    """(word, height in points) of each word pdftotext -bbox finds."""
+    out = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True)
+    if out.returncode != 0:
+        fail("pdftotext cannot read %s: %s" % (pdf, out.stderr))
+    return [(m.group(3), float(m.group(2)) - float(m.group(1)))
+            for m in re.finditer(r'<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>',
+                                 out.stdout)]
+
+
+def printed(a):
+    # The kind's name in a frame wide enough for it, printed: as high as
+    # the screen's 16 pixels make it (12 points), within a reader's slack.
+    saved = saved_with_bytes(a, bytes(range(256)) * 8, "printed", 240, 64)
+    pdf = os.path.join(a.work, "printed.pdf")
+    ps = os.path.join(a.work, "printed.ps")
+    run([a.cli, "print", saved, "--pdf", pdf])
+    run([a.cli, "print", saved, "--ps", ps])
+    from_ps = os.path.join(a.work, "printed_ps.pdf")
+    run(["ps2pdf", "-dSAFER", ps, from_ps])
+    for path in (pdf, from_ps):
+        boxes = word_boxes(path)
+        heights = [h for w, h in boxes if w in ("Unknown", "Type")]
+        if len(heights) != 2 or any(h < 9 or h > 18 for h in heights):
+            fail("%s: the kind's name is drawn %s points high (words %s)" %
+                 (os.path.basename(path), heights, boxes))
+
+
+def snapshot_of_unloadable(a):
+    saved = saved_with_bytes(a, bytes(range(256)) * 8, "snapped", 240, 64)
+    texts = [t for _, _, t in snapshot_texts(a, saved, "snapped")]
+    if " ".join(texts) != "Unknown Type":
+        fail("the picture of an object that does not load writes %s, not its kind's name" % texts)
+
+
+def stream_of(path, name):
+    with olefile.OleFileIO(path) as f:
+        if not f.exists(name):
+            return None
+        return f.openstream(name).read()
+
+
+def kept_streams(a, good):
+    # Streams no object reads (object 1 is the report's only one), small
+    # (in the mini stream) and large, kept as they were by every save.
+    saved = saved_with_bytes(a, good, "kept")
+    extra = {"ole_7": b"seven " * 10, "ole_12": bytes(range(256)) * 40}
+    for name, data in extra.items():
+        path = os.path.join(a.work, name + ".bin")
+        with open(path, "wb") as f:
+            f.write(data)
+        out = os.path.join(a.work, "kept_" + name + ".qmr")
+        run([a.fixture, "inject", saved, path, out, "--raw", "--name", name])
+        saved = out
+    again = os.path.join(a.work, "kept_saved.qmr")
+    exported = os.path.join(a.work, "kept_exported.qmr")
+    edited = os.path.join(a.work, "kept_edited.qmr")
+    run([a.cli, "save", saved, "--out", again])
+    run([a.cli, "export", saved, "--as", "report", "--out", exported])
+    run([a.cli, "edit", saved, "--script", "-"], input="set 1 name Zed\nsave %s\n" % edited)
+    # The save of a save keeps them too, and so does the portable form
+    # (export's), read back through a save.
+    twice = os.path.join(a.work, "kept_twice.qmr")
+    run([a.cli, "save", again, "--out", twice])
+    from_portable = os.path.join(a.work, "kept_from_portable.qmr")
+    run([a.cli, "save", exported, "--out", from_portable])
+    for path in (again, from_portable, edited, twice):
+        for name, data in extra.items():
+            if stream_of(path, "olestg/" + name) != data:
+                fail("%s does not keep olestg/%s as it was" % (os.path.basename(path), name))
+        if saved_stream(path) != good:
+            fail("%s changed the object's own stream" % os.path.basename(path))
+
+
 def main():
     a = work_folder("fixture")
     good = make_object(a, "good")
     unloadable(a, bytes(range(256)) * 8, "random")
     unloadable(a, good[:len(good) // 2], "truncated")
     unloadable(a, looping_mini_chains(good), "looping")
+    warned(a, looping_directory(good), "looping_directory")
+    warned(a, overlong_presentation(a, good), "overlong")
     fitted(a)
+    printed(a)
+    snapshot_of_unloadable(a)
+    kept_streams(a, good)
     print("ok")
 
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/mem_storage.h"
@@ -349,7 +350,6 @@ TEST(MemStorageTest, OperationsGiveTheirOwnResults) {
         {"commit a child", [&] { return child->Commit(0); }, comFail},
         {"commit a memory root", [&] { return root->Commit(0); }, comNotImplemented},
         {"destroy an element", [&] { return root->DestroyElement(u"data"); }, comNotImplemented},
-        {"list the elements", [&] { IEnumStatStg* e = nullptr; return root->EnumElements(0, nullptr, 0, &e); }, comNotImplemented},
         {"ask for another interface", [&] { void* p = &p; HRESULT hr = root->QueryInterface(comIidStream, &p); return p == nullptr ? hr : comOk; }, comNotImplemented},
         {"seek", [&] { return stream->Seek(0, comSeekSet, nullptr); }, comNotImplemented},
         {"lock", [&] { return stream->LockRegion(0, 1, 0); }, stgInvalidFunction},
@@ -368,6 +368,19 @@ TEST(MemStorageTest, OperationsGiveTheirOwnResults) {
     stream->Release();
     EXPECT_EQ(Get(root, u"data"), "hello");
     EXPECT_EQ(Get(root, u"data"), "hello");
+
+    // The elements listed: the streams, then the child storages.
+    IEnumStatStg* list = nullptr;
+    ASSERT_EQ(root->EnumElements(0, nullptr, 0, &list), comOk);
+    std::vector<std::pair<std::u16string, uint32_t>> listed;
+    ComStatStg element{};
+    uint32_t fetched = 0;
+    while (list->Next(1, &element, &fetched) == comOk && fetched == 1) {
+        listed.emplace_back(element.name, element.type);
+        ComTaskFree(element.name);
+    }
+    list->Release();
+    EXPECT_EQ(listed, (std::vector<std::pair<std::u16string, uint32_t>>{{u"data", stgtyStream}, {u"child", stgtyStorage}}));
 
     ComStatStg stat{};
     ASSERT_EQ(root->Stat(&stat, 0), comOk);

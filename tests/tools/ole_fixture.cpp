@@ -10,12 +10,13 @@
 //       with --metafile the Windows metafile (its records, without a
 //       placeable header) or the enhanced metafile of FILE, cached at WIDTH x
 //       HEIGHT in 0.01 mm
-//   ole_fixture inject SAVED OBJECT OUT [--raw | --storage]
+//   ole_fixture inject SAVED OBJECT OUT [--raw | --storage] [--name NAME]
 //       SAVED copied to OUT with the stream "olestg/ole_1" holding the
 //       object's bytes behind their 32-bit length; with --raw the stream
 //       holds OBJECT's bytes as they are (a damaged stream made by the
 //       caller), with --storage "olestg/ole_1" is a storage holding them as
-//       its stream "CONTENTS"
+//       its stream "CONTENTS"; with --name the element is "olestg/NAME"
+//       instead (the other elements of "olestg" stay)
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-stdio.h>
@@ -184,11 +185,12 @@ Bytes ReadAll(GsfInput* input) {
 
 enum class Framing { kLength, kRaw, kStorage };
 Framing gFraming = Framing::kLength;
+const char* gName = "ole_1";
 
 bool WriteObjectStream(GsfOutfile* olestg, const Bytes& object) {
-    if (gFraming == Framing::kRaw) return WriteChild(olestg, "ole_1", object);
+    if (gFraming == Framing::kRaw) return WriteChild(olestg, gName, object);
     if (gFraming == Framing::kStorage) {
-        GsfOutput* dir = gsf_outfile_new_child(olestg, "ole_1", TRUE);
+        GsfOutput* dir = gsf_outfile_new_child(olestg, gName, TRUE);
         if (dir == nullptr) return false;
         bool ok = WriteChild(GSF_OUTFILE(dir), "CONTENTS", object);
         ok = gsf_output_close(dir) && ok;
@@ -198,7 +200,7 @@ bool WriteObjectStream(GsfOutfile* olestg, const Bytes& object) {
     Bytes stream;
     Put32(stream, uint32_t(object.size()));
     stream.insert(stream.end(), object.begin(), object.end());
-    return WriteChild(olestg, "ole_1", stream);
+    return WriteChild(olestg, gName, stream);
 }
 
 bool Copy(GsfInfile* from, GsfOutfile* to, bool root, const Bytes& object);
@@ -229,8 +231,8 @@ bool CopyChild(GsfInfile* from, int i, GsfOutfile* to, const Bytes& object, bool
 bool Copy(GsfInfile* from, GsfOutfile* to, bool root, const Bytes& object) {
     bool ok = true;
     for (int i = 0; i < gsf_infile_num_children(from); ++i) {
-        // An ole_1 already there is replaced.
-        if (!object.empty() && std::strcmp(gsf_infile_name_by_index(from, i), "ole_1") == 0) continue;
+        // An element of that name already there is replaced.
+        if (!object.empty() && std::strcmp(gsf_infile_name_by_index(from, i), gName) == 0) continue;
         ok = CopyChild(from, i, to, object, root) && ok;
     }
     return ok;
@@ -285,20 +287,22 @@ int main(int argc, char** argv) {
             }
         }
         if (rc == 0) rc = MakeObject(argv[2], options);
-    } else if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "inject") == 0) {
+    } else if (argc >= 5 && argc <= 8 && std::strcmp(argv[1], "inject") == 0) {
         rc = 0;
-        if (argc == 6) {
-            if (std::strcmp(argv[5], "--raw") == 0) {
+        for (int i = 5; i < argc && rc == 0; ++i) {
+            if (std::strcmp(argv[i], "--raw") == 0) {
                 gFraming = Framing::kRaw;
-            } else if (std::strcmp(argv[5], "--storage") == 0) {
+            } else if (std::strcmp(argv[i], "--storage") == 0) {
                 gFraming = Framing::kStorage;
+            } else if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc) {
+                gName = argv[++i];
             } else {
                 rc = 2;
             }
         }
         if (rc == 0) rc = Inject(argv[2], argv[3], argv[4]);
     } else {
-        std::fprintf(stderr, "usage: ole_fixture object OUT [--no-picture] [--type NAME] [--metafile wmf|emf FILE W H] | inject SAVED OBJECT OUT [--raw | --storage]\n");
+        std::fprintf(stderr, "usage: ole_fixture object OUT [--no-picture] [--type NAME] [--metafile wmf|emf FILE W H] | inject SAVED OBJECT OUT [--raw | --storage] [--name NAME]\n");
     }
     gsf_shutdown();
     return rc;

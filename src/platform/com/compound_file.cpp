@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "platform/com/compound_internal.h"
 #include "platform/shr/files.h"
@@ -135,10 +136,67 @@ bool RootEntryHasSiblings(GsfInput* input) {
     return found;
 }
 
+// A 32-bit entry of the file at offset; false past its end.
+bool EntryAt(GsfInput* input, uint64_t offset, uint32_t* out) {
+    uint8_t bytes[4];
+    if (gsf_input_seek(input, gsf_off_t(offset), G_SEEK_SET) || gsf_input_read(input, 4, bytes) == nullptr) return false;
+    *out = Le32(bytes);
+    return true;
+}
+
+// The directory's sector chain comes back to a sector it went through:
+// damage. (The library would stop there and read the entries of the
+// sectors before as the whole directory, the others lost without a word.)
+// Chains this cannot follow are left to the library to judge.
+bool DirectoryChainLoops(GsfInput* input, uint64_t size) {
+    uint8_t header[0x4C];
+    if (gsf_input_seek(input, 0, G_SEEK_SET) || gsf_input_read(input, sizeof header, header) == nullptr) return false;
+    const unsigned shift = unsigned(header[0x1E]) | unsigned(header[0x1F]) << 8;
+    if (shift < 7 || shift > 20) return false;
+    const uint64_t sector = uint64_t(1) << shift, perSector = sector / 4;
+    const uint64_t sectors = size / sector;  // the sectors after the header, at most
+    // The sector of the FAT that holds a sector's entry: the header lists
+    // the first 109, DIFAT sectors the others.
+    auto fatSector = [&](uint64_t index, uint32_t* out) {
+        if (index < 109) return EntryAt(input, 0x4C + 4 * index, out);
+        index -= 109;
+        uint32_t difat = Le32(header + 0x44);
+        for (uint64_t hops = 0; hops <= sectors; ++hops) {
+            if (difat >= 0xFFFFFFFAu) return false;
+            if (index < perSector - 1) return EntryAt(input, (uint64_t(difat) + 1) * sector + 4 * index, out);
+            index -= perSector - 1;
+            if (!EntryAt(input, (uint64_t(difat) + 1) * sector + 4 * (perSector - 1), &difat)) return false;
+        }
+        return false;
+    };
+    std::vector<bool> seen;
+    try {
+        seen.assign(size_t(sectors + 1), false);
+    } catch (...) {
+        return false;
+    }
+    uint32_t block = Le32(header + 0x30);
+    bool loops = false;
+    while (block < 0xFFFFFFFAu && block <= sectors) {
+        if (seen[block]) {
+            loops = true;
+            break;
+        }
+        seen[block] = true;
+        uint32_t fat = 0;
+        if (!fatSector(block / perSector, &fat) || fat >= 0xFFFFFFFAu ||
+            !EntryAt(input, (uint64_t(fat) + 1) * sector + 4 * (block % perSector), &block)) {
+            break;
+        }
+    }
+    gsf_input_seek(input, 0, G_SEEK_SET);
+    return loops;
+}
+
 // A tree over an opened input (whose reference it takes).
 HRESULT OpenTree(GsfInput* input, uint64_t size, const std::string& path, uint32_t mode, IStorage** out) {
     gDamagedElement.clear();
-    if (RootEntryHasSiblings(input)) {
+    if (RootEntryHasSiblings(input) || DirectoryChainLoops(input, size)) {
         g_object_unref(input);
         return stgDocfileCorrupt;
     }

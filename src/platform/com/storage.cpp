@@ -96,6 +96,12 @@ private:
 
 }  // namespace
 
+IEnumStatStg* NewElementEnum(std::vector<ComStatStg> records, std::vector<std::u16string> names) {
+    auto* list = new (std::nothrow) ElementEnum(std::move(records));
+    if (list != nullptr) list->names_ = std::move(names);
+    return list;
+}
+
 char16_t* ComTaskStrDup(std::u16string_view text) {
     auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
     if (copy == nullptr) return nullptr;
@@ -418,13 +424,11 @@ HRESULT ComStorage::EnumElements(uint32_t reserved1, void* reserved2, uint32_t r
             records.push_back(r);
             names.push_back(e.name);
         }
-        auto* list = new ElementEnum(std::move(records));
-        list->names_ = std::move(names);
-        *out = list;
+        *out = NewElementEnum(std::move(records), std::move(names));
     } catch (...) {
         return comOutOfMemory;
     }
-    return comOk;
+    return *out != nullptr ? comOk : comOutOfMemory;
 }
 
 HRESULT ComStorage::DestroyElement(const char16_t* name) {

@@ -152,3 +152,7 @@ HRESULT StgOpenStorageOnBytes(const uint8_t* bytes, size_t size, IStorage** out)
 std::u16string StgDamagedElement();
 // The compound-file bytes of a tree (a root of this kind).
 HRESULT StgWriteBytes(IStorage* root, std::vector<uint8_t>* out);
+// An enumerator over a snapshot of a storage's elements: their records
+// (names aside) and, in the same order, their names, handed out as
+// EnumElements hands them. One reference; null when memory is short.
+IEnumStatStg* NewElementEnum(std::vector<ComStatStg> records, std::vector<std::u16string> names);
