@@ -225,7 +225,10 @@ typedef struct lvTextList {
  * without ".", or 0x0004 alone to take the kind from the file's extension
  * (.txt and .tsv tab-separated, .csv, .dbf, .xml); the first and last record
  * (1-based; last 0: to the end); the first and last field of a record (last
- * 0: to its end); the report column that takes the first field. */
+ * 0: to its end); the report column that takes the first field. Text a
+ * field would lose imports nothing: -13 a line (a dBASE field) holds a NUL
+ * character, -14 UTF-16 text has a byte left over or a surrogate without
+ * its pair. */
 typedef struct lvImportRequest {
     const char16_t* fileName;
     uint16_t flags;

@@ -18,9 +18,11 @@ uint16_t Word(std::string_view b, size_t at) {
     return uint16_t(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
+// A field's text without the blanks around it and the NULs some writers
+// pad it with.
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == 0)) s.remove_suffix(1);
     return s;
 }
 
@@ -97,12 +99,22 @@ int ReadRecords(std::string_view bytes, int dateOrder, std::vector<ImportRecord>
         for (const DbaseField& f : fields) {
             std::string_view raw = record.substr(f.offset, f.length);
             ImportField field;
+            // A NUL inside a field's text would cut it short.
+            const std::string_view text = Trimmed(raw);
+            const bool nul = f.type == 'D' ? !text.empty() && raw.find('\0') != std::string_view::npos
+                                           : (f.type == 'C' || f.type == 'L' || f.type == 'N') &&
+                                                 text.find('\0') != std::string_view::npos;
+            if (nul) {
+                *badRecord = number;
+                return importNulCharacter;
+            }
             switch (f.type) {
             case 'C': case 'L': case 'N':
-                field.text = text16::FromAnsi(Trimmed(raw));
+                field.text = text16::FromAnsi(text);
                 break;
             case 'D':
-                if (raw.size() == 8) field.text = DateText(raw, dateOrder);
+                // A date of NULs only is as empty as one of blanks.
+                if (raw.size() == 8 && !text.empty()) field.text = DateText(raw, dateOrder);
                 break;
             default:
                 break;

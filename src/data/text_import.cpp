@@ -33,10 +33,12 @@ namespace {
 // after the last row handed. Without last, a row that the bytes end inside
 // of (or whose end they cannot tell yet: a quote or a CR as the last byte)
 // is left for the next piece: *consumed says where it starts. False with
-// the line of the fault in *badRow when a quoted field does not close or a
-// quote stands inside an unquoted field.
+// the line of the fault in *badRow and its kind in *fault when a quoted
+// field does not close or a quote stands inside an unquoted field
+// (importBadFormat), or a line holds a NUL character (importNulCharacter).
 bool SplitRows(std::string_view bytes, char separator, bool last, int32_t* line, size_t* consumed,
-               const std::function<void(std::vector<std::u16string>&, int32_t)>& onRow, int32_t* badRow) {
+               const std::function<void(std::vector<std::u16string>&, int32_t)>& onRow, int32_t* badRow,
+               int* fault) {
     std::vector<std::u16string> row;
     std::string field;
     int32_t rowLine = *line;  // the line the row started on
@@ -64,15 +66,23 @@ bool SplitRows(std::string_view bytes, char separator, bool last, int32_t* line,
         return true;
     };
     auto blank = [&](char c) { return c != separator && (c == ' ' || c == '\t'); };
+    // Text cut at a NUL further on would lose the rest of its field.
+    auto nul = [&]() {
+        *badRow = *line;
+        *fault = importNulCharacter;
+        return false;
+    };
     while (i < bytes.size()) {
         char c = bytes[i];
         if (!content) rowLine = *line;
+        if (c == 0) return nul();
         if (c == '"' && field.empty()) {
             // A quoted field: up to the quote that is not doubled.
             content = true;
             size_t j = i + 1;
             bool closed = false;
             while (j < bytes.size()) {
+                if (bytes[j] == 0) return nul();
                 if (bytes[j] == '"') {
                     if (j + 1 >= bytes.size() && !last) return wait();
                     if (j + 1 < bytes.size() && bytes[j + 1] == '"') {
@@ -91,7 +101,9 @@ bool SplitRows(std::string_view bytes, char separator, bool last, int32_t* line,
             i = j + 1;
             if (i >= bytes.size() && closed && !last) return wait();
             if (!closed || (i < bytes.size() && bytes[i] != separator && bytes[i] != '\n' && bytes[i] != '\r')) {
+                if (i < bytes.size() && bytes[i] == 0) return nul();
                 *badRow = rowLine;
+                *fault = importBadFormat;
                 return false;
             }
             continue;  // the separator or line end after it is read next
@@ -110,6 +122,7 @@ bool SplitRows(std::string_view bytes, char separator, bool last, int32_t* line,
             rowStartLine = *line;
         } else if (c == '"') {
             *badRow = rowLine;
+            *fault = importBadFormat;
             return false;
         } else {
             if (!blank(c)) content = true;
@@ -129,8 +142,8 @@ public:
     DelimitedSplitter(char separator, std::function<void(std::vector<std::u16string>&, int32_t)> onRow)
         : separator_(separator), onRow_(std::move(onRow)) {}
     // The next piece of the text (the last one with last). False with
-    // *badRow set on a fault.
-    bool Feed(std::string_view piece, bool last, int32_t* badRow) {
+    // *badRow and *fault set on a fault.
+    bool Feed(std::string_view piece, bool last, int32_t* badRow, int* fault) {
         waiting_.append(piece);
         if (first_) {
             if (waiting_.size() < 3 && !last) return true;
@@ -141,7 +154,7 @@ public:
         // bytes wait, so that a long row is not split over and over.
         if (!last && waiting_.size() < retryAt_) return true;
         size_t consumed = 0;
-        if (!SplitRows(waiting_, separator_, last, &line_, &consumed, onRow_, badRow)) return false;
+        if (!SplitRows(waiting_, separator_, last, &line_, &consumed, onRow_, badRow, fault)) return false;
         waiting_.erase(0, consumed);
         retryAt_ = consumed == 0 ? waiting_.size() * 2 : 0;
         return true;
@@ -159,18 +172,21 @@ private:
 }  // namespace
 
 bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
-                        int32_t* badRow, std::vector<int32_t>* lines) {
+                        int32_t* badRow, std::vector<int32_t>* lines, int* fault) {
     rows->clear();
     if (lines != nullptr) lines->clear();
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     int32_t line = 1;
     size_t consumed = 0;
-    return SplitRows(bytes, separator, true, &line, &consumed,
-                     [&](std::vector<std::u16string>& row, int32_t rowLine) {
-                         rows->push_back(std::move(row));
-                         if (lines != nullptr) lines->push_back(rowLine);
-                     },
-                     badRow);
+    int kind = 0;
+    const bool ok = SplitRows(bytes, separator, true, &line, &consumed,
+                              [&](std::vector<std::u16string>& row, int32_t rowLine) {
+                                  rows->push_back(std::move(row));
+                                  if (lines != nullptr) lines->push_back(rowLine);
+                              },
+                              badRow, &kind);
+    if (fault != nullptr) *fault = kind;
+    return ok;
 }
 
 bool TakesImport(const ColumnDesc& column) {
@@ -204,12 +220,12 @@ public:
         : rows_(instance, ranges, importHeaderRule),
           splitter_(separator, [this](std::vector<std::u16string>& fields, int32_t line) { Take(fields, line); }) {}
     bool Ready() const { return rows_.Ready(); }
-    bool Feed(std::string_view piece, bool last) { return splitter_.Feed(piece, last, &formatLine_); }
+    bool Feed(std::string_view piece, bool last) { return splitter_.Feed(piece, last, &formatLine_, &fault_); }
     // The rows added, or the import's error (*badRow its line).
     int Finish(bool splitOk, int32_t* badRow) {
         if (!splitOk) {
             *badRow = formatLine_;
-            return importBadFormat;
+            return fault_ != 0 ? fault_ : importBadFormat;
         }
         if (badValue_) {
             *badRow = rows_.BadLine();
@@ -232,6 +248,7 @@ private:
     ImportRecord record_;
     bool badValue_ = false;
     int32_t formatLine_ = 0;
+    int fault_ = 0;
 };
 
 }  // namespace
@@ -261,21 +278,58 @@ bool ValidUtf8(std::string_view s) {
 
 }  // namespace
 
-std::string ImportTextAsUtf8(std::string_view bytes) {
+namespace {
+
+// The 1-based line a position of text starts on (CR LF, LF and CR end a line).
+int32_t LineAt(std::string_view text) {
+    int32_t line = 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) ++line;
+    }
+    return line;
+}
+
+}  // namespace
+
+bool DecodeImportText(std::string_view bytes, std::string* text, int32_t* badLine) {
+    *badLine = 0;
     if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
-        bool little = bytes[0] == '\xFF';
-        std::u16string text;
-        text.reserve(bytes.size() / 2);
+        const bool little = bytes[0] == '\xFF';
+        std::u16string units;
+        units.reserve(bytes.size() / 2);
         for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
             auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
             auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
-            text.push_back(char16_t(lo | (hi << 8)));
+            units.push_back(char16_t(lo | (hi << 8)));
         }
-        return text16::ToUtf8(text);
+        // A byte left over, or a surrogate without its pair, is no UTF-16:
+        // it would come in as a replacement character.
+        size_t good = units.size();
+        for (size_t i = 0; i < units.size(); ++i) {
+            const char16_t u = units[i];
+            if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+                ++i;
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                good = i;
+                break;
+            }
+        }
+        const bool whole = good == units.size() && bytes.size() % 2 == 0;
+        units.resize(good);
+        *text = text16::ToUtf8(units);
+        if (!whole) *badLine = LineAt(*text);
+        return whole;
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-    if (ValidUtf8(bytes)) return std::string(bytes);
-    return text16::ToUtf8(text16::FromAnsi(bytes));
+    *text = ValidUtf8(bytes) ? std::string(bytes) : text16::ToUtf8(text16::FromAnsi(bytes));
+    return true;
+}
+
+std::string ImportTextAsUtf8(std::string_view bytes) {
+    std::string text;
+    int32_t badLine = 0;
+    DecodeImportText(bytes, &text, &badLine);
+    return text;
 }
 
 namespace {
@@ -347,10 +401,12 @@ int ReadImportSource(int format, const ImportRequest& request, std::vector<Impor
         return rc;
     }
     if (format != importTabText && format != importCsv) return importUnknownKind;
+    std::string text;
+    if (!DecodeImportText(bytes, &text, badRow)) return importBadEncoding;
     std::vector<std::vector<std::u16string>> rows;
     std::vector<int32_t> lines;
-    if (!SplitDelimitedText(ImportTextAsUtf8(bytes), format == importCsv ? ',' : '\t', &rows, badRow, &lines))
-        return importBadFormat;
+    int fault = 0;
+    if (!SplitDelimitedText(text, format == importCsv ? ',' : '\t', &rows, badRow, &lines, &fault)) return fault;
     records->reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) {
         ImportRecord record;
@@ -543,7 +599,9 @@ int ReadIntoReport(LXInstance* instance, const ImportRequest& request, int32_t* 
     }
     if (kind == importXml) return ImportXmlSource(instance, request, name, fromFile, badRow, report);
     if (int rc = ReadSource(request, name, &bytes); rc != 0) return rc;
-    return ImportDelimitedText(instance, ImportTextAsUtf8(bytes), kind == importCsv ? ',' : '\t', badRow, request);
+    std::string text;
+    if (!DecodeImportText(bytes, &text, badRow)) return importBadEncoding;
+    return ImportDelimitedText(instance, text, kind == importCsv ? ',' : '\t', badRow, request);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ enum : int {
     importBadVersion = -10,   // no dBASE version this reader knows
     importXmlFailed = -11,    // the XML document cannot be read
     importTemplateFailed = -12,  // the XML import template is missing, broken or maps no column
+    importNulCharacter = -13,    // a line (a dBASE record) holds a NUL character
+    importBadEncoding = -14,     // UTF-16 text with a byte left over or a surrogate without its pair
 };
 
 // One record a reader hands in: its fields in order, each with the report
@@ -121,6 +123,12 @@ int ImportRecords(LXInstance* instance, std::vector<ImportRecord>& records, cons
 
 // The text of an import source as UTF-8: UTF-16 with its byte order mark
 // (either order), UTF-8 (a byte order mark dropped), else the ANSI code page.
+// UTF-16 text with a byte left over or a surrogate without its pair is not
+// in its encoding: false, with the text before the fault in *text and the
+// 1-based line of the fault in *badLine.
+bool DecodeImportText(std::string_view bytes, std::string* text, int32_t* badLine);
+// The same, the text before a fault taken as all there is (to tell a
+// file's kind from its first bytes).
 std::string ImportTextAsUtf8(std::string_view bytes);
 
 // Splits delimited text (UTF-8, a leading byte order mark skipped) into rows
@@ -130,9 +138,11 @@ std::string ImportTextAsUtf8(std::string_view bytes);
 // (nothing, or only blanks that are not the separator) makes no row at all.
 // lines (may be null) receives the 1-based line each row starts on. False
 // with the 1-based line of the fault in *badRow when a quoted field does not
-// close or a quote stands inside an unquoted field.
+// close or a quote stands inside an unquoted field (*fault, may be null,
+// importBadFormat), or when a line holds a NUL character, which no text
+// file of the import's encodings holds (importNulCharacter).
 bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std::vector<std::u16string>>* rows,
-                        int32_t* badRow, std::vector<int32_t>* lines = nullptr);
+                        int32_t* badRow, std::vector<int32_t>* lines = nullptr, int* fault = nullptr);
 
 // Imports the records of the text that the request's ranges take (records
 // startRow to endRow, fields startColumn to endColumn) into the primary
@@ -143,8 +153,8 @@ bool SplitDelimitedText(std::string_view bytes, char separator, std::vector<std:
 // database name, without case) is a header and is skipped. Every row is read
 // and checked before any is added: a field that is no value of its column,
 // or a row with more fields than columns, imports nothing. The number of
-// rows added, or importBadValue / importBadFormat (*badRow the 1-based line
-// of the row).
+// rows added, or importBadValue / importBadFormat / importNulCharacter
+// (*badRow the 1-based line of the row).
 int ImportDelimitedText(LXInstance* instance, std::string_view bytes, char separator, int32_t* badRow,
                         const ImportRequest& ranges = ImportRequest());
 

@@ -92,6 +92,17 @@ int ImportFileRows(LXInstance* instance, std::string_view path, std::string* why
     case importBadFormat:
         *why = "the import file's line " + std::to_string(badRow) + " has a quoted field that does not close";
         break;
+    case importNulCharacter:
+        *why = (kind & importDbase) != 0
+                   ? "the dBASE file's record " + std::to_string(badRow) + " holds a NUL character in a field"
+                   : "the import file's line " + std::to_string(badRow) +
+                         " holds a NUL character: an import file is UTF-8, UTF-16 with its byte order mark, or "
+                         "ANSI text";
+        break;
+    case importBadEncoding:
+        *why = "the import file's line " + std::to_string(badRow) +
+               " is not UTF-16 text (a byte left over, or a surrogate without its pair)";
+        break;
     case importBadRecord:
         *why = badRow > 0 ? "the dBASE file's record " + std::to_string(badRow) + " is cut short"
                           : "the dBASE file's header does not fit the file";

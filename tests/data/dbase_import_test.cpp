@@ -92,6 +92,12 @@ TEST(DbaseImport, DeletedRecordsDatesAndBrokenFiles) {
         {"fields longer than the record", [](std::string& b) { b[10] = 31; b[11] = 0; }, importBadRecord, "0"},
         {"a field of 255 bytes", [](std::string& b) { b[32 + 32 + 16] = '\xFF'; }, importBadRecord, "0"},
         {"no end of the field list", [](std::string& b) { b.resize(160); }, importBadRecord, "0"},
+        {"NULs that pad a name, and a date of NULs",
+         [&](std::string& b) { b.replace(at(1, 6), 7, 7, '\0'); b.replace(at(2, 24), 8, 8, '\0'); }, 0,
+         "1:1|Anna|2.50|12/31/2006\n2:2|Zo\xC3\xAB|-17.25|\n3:3||0.00|\n4:4|O'Neil, Jr.|1000000.50|01/01/1999\n"},
+        {"a NUL inside a name", [&](std::string& b) { b[at(2, 3)] = '\0'; }, importNulCharacter, "2"},
+        {"a NUL inside an amount", [&](std::string& b) { b[at(4, 15)] = '\0'; }, importNulCharacter, "4"},
+        {"a NUL inside a date", [&](std::string& b) { b[at(1, 29)] = '\0'; }, importNulCharacter, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

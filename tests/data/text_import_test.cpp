@@ -128,6 +128,50 @@ TEST_F(TextImportTest, BlankLinesHeadersRangesAndInitialValues) {
     }
 }
 
+// A NUL would cut its field short, and text that is not in its encoding
+// would come in changed: the file imports nothing, and the line is named.
+TEST_F(TextImportTest, TextNotInItsEncodingImportsNothing) {
+    using namespace std::string_literals;
+    auto utf16 = [](std::u16string_view text, bool mark) {
+        std::string bytes = mark ? "\xFF\xFE" : "";
+        for (char16_t u : text) bytes += {char(u & 0xFF), char(u >> 8)};
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint16_t kind;
+        int result;
+        int32_t line;
+    } cases[] = {
+        {"a NUL inside a number", "12\0003,a\n"s, importCsv, importNulCharacter, 1},
+        {"a NUL inside a text", "1,a\0b\n"s, importCsv, importNulCharacter, 1},
+        {"a NUL on a later line of a quoted field", "1,a\n2,\"x\ny\0\"\n"s, importCsv, importNulCharacter, 3},
+        {"a NUL after the last field", "1,a\n2,b\0"s, importCsv, importNulCharacter, 2},
+        {"a NUL in tab-separated text", "1\ta\n2\tb\0c\n"s, importTabText, importNulCharacter, 2},
+        {"UTF-16 without its byte order mark", utf16(u"1,a,b\n", false), importCsv, importNulCharacter, 1},
+        {"UTF-16 holding a NUL", utf16(u"1,a\n2,b\0c\n"s, true), importCsv, importNulCharacter, 2},
+        {"UTF-16 with a byte left over", utf16(u"1,a\n2,b\n", true) + "x", importCsv, importBadEncoding, 3},
+        {"UTF-16 with a lone high surrogate", utf16(u"1,a\n2,b\xD800\n", true), importCsv, importBadEncoding, 2},
+        {"UTF-16 with a lone low surrogate", utf16(u"1,\xDC00\n", true), importCsv, importBadEncoding, 1},
+    };
+    const std::string path = ::testing::TempDir() + "/lv_import_encoding";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        int32_t bad = 0;
+        EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(path), c.kind}, &bad), c.result);
+        EXPECT_EQ(bad, c.line);
+        EXPECT_EQ(Table(report)->primaryBuffer->rowCount, 0);
+    }
+    // A pair of surrogates is one character.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << utf16(u"1,\xD83D\xDE00\n", true);
+    int32_t bad = 0;
+    EXPECT_EQ(ImportFileDispatch(report, {text16::FromUtf8(path), importCsv}, &bad), 1);
+    EXPECT_EQ(ItemText(Table(report)->primaryBuffer, 0, 2), u"\xD83D\xDE00");
+    std::remove(path.c_str());
+}
+
 TEST_F(TextImportTest, DispatchByKindAndExtension) {
     std::string dir = ::testing::TempDir();
     std::string csv = dir + "/lv_import_rows.CSV";
@@ -204,6 +248,7 @@ TEST_F(TextImportTest, AFileReadInPiecesImportsAsItsWholeTextDoes) {
     } cases[] = {
         {"oops,z\n", importBadValue},
         {"oops,z\n1,\"open\n", importBadFormat},
+        {std::string("1,z\n2,a\0b\n", 11), importNulCharacter},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tail);
@@ -211,8 +256,9 @@ TEST_F(TextImportTest, AFileReadInPiecesImportsAsItsWholeTextDoes) {
         std::vector<std::vector<std::u16string>> rows;
         std::vector<int32_t> lines;
         int32_t expected = 0;
-        if (!SplitDelimitedText(text, ',', &rows, &expected, &lines)) {
-            ASSERT_EQ(c.result, importBadFormat);
+        int fault = 0;
+        if (!SplitDelimitedText(text, ',', &rows, &expected, &lines, &fault)) {
+            ASSERT_EQ(c.result, fault);
         } else {
             expected = lines.back();
         }
