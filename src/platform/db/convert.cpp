@@ -154,6 +154,16 @@ bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t b
     return true;
 }
 
+bool StoreReal(shTransaction* t, shResultColumn* c, double value) {
+    // Values from the largest float up to halfway to the next power of two
+    // round down to it; from there on they would round to infinity.
+    constexpr double kPastLargestReal = 0x1.ffffffp127;
+    if (std::isfinite(value) && std::fabs(value) >= kPastLargestReal)
+        return Bad(t, c, "the value is out of the range of a real.");
+    const float f = float(value);
+    return StoreFixed(t, c, &f, 4);
+}
+
 bool StoreWhole(shTransaction* t, shResultColumn* c, bool ok, int64_t v) {
     bool ul = c->bindType == shDbTypeULong;
     if (!ok || v < (ul ? 0 : INT32_MIN) || v > (ul ? int64_t(UINT32_MAX) : INT32_MAX))
@@ -721,10 +731,7 @@ bool StoreColumnValue(shTransaction* t, sqlite3_value* v, int type, shResultColu
     case shDbTypeReal: {
         double d;
         if (!DoubleValue(v, type, &d)) return Bad(t, c, "the value is not a number.");
-        if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
-            return Bad(t, c, "the value is out of the range of a real.");
-        float f = float(d);
-        return StoreFixed(t, c, &f, 4);
+        return StoreReal(t, c, d);
     }
     case shDbTypeBinary:
         return StoreBytes(t, c, sqlite3_value_blob(v), size_t(sqlite3_value_bytes(v)));

@@ -152,6 +152,11 @@ bool EnsureArea(shTransaction* t, shResultColumn* c, size_t bytes);
 void SetIndicator(shResultColumn* c, int32_t v);
 bool Bad(shTransaction* t, const shResultColumn* c, const char* what);
 bool StoreFixed(shTransaction* t, shResultColumn* c, const void* value, size_t bytes);
+// Stores a value into a real column as the float nearest it (the largest
+// float, 3.4028235e38, is read from the text the database writes for it);
+// a finite value that would round past the largest float is out of the
+// range of a real: Bad.
+bool StoreReal(shTransaction* t, shResultColumn* c, double value);
 // With plainAscii, it tells whether the text was ASCII without a NUL byte
 // (stored unit for byte).
 bool StoreUtf8Text(shTransaction* t, shResultColumn* c, const unsigned char* p, size_t n, bool binary = false,

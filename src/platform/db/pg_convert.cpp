@@ -265,10 +265,7 @@ bool StoreServerValue(shTransaction* t, unsigned oid, const char* p, size_t n, s
         bool word = (oid == kFloat4 || oid == kFloat8 || oid == kNumeric) && FloatWord(p, n, &d);
         if (!word && !ParseDoubleText(u, n, &d)) return Bad(t, c, "the value is not a number.");
         if (c->bindType == shDbTypeDouble) return StoreFixed(t, c, &d, 8);
-        if (std::isfinite(d) && std::fabs(d) > 3.4028234663852886e38)
-            return Bad(t, c, "the value is out of the range of a real.");
-        float f = float(d);
-        return StoreFixed(t, c, &f, 4);
+        return StoreReal(t, c, d);
     }
     case shDbTypeDecimal: {
         shDecimal dv;

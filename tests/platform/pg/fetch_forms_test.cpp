@@ -154,6 +154,44 @@ TEST_F(FetchForms, OnlyValuesThatDoNotComeBackCarryTheirForm) {
     EXPECT_EQ(One(server, "SELECT 0.1::float4", shDbTypeDouble).form, "0.1");
 }
 
+// A real binding takes every value a float holds, the largest finite one
+// as the database writes it included; only a value past it is refused.
+TEST_F(FetchForms, RealsReachTheLargestFloat) {
+    struct Case {
+        const char* number;
+        const char* value;  // null: refused
+    } cases[] = {
+        {"3.4028235e38", "3.4028234663852886e+38"},
+        {"-3.4028235e38", "-3.4028234663852886e+38"},
+        {"3.4028234663852886e38", "3.4028234663852886e+38"},
+        {"1.17549435e-38", "1.1754943508222875e-38"},
+        {"3.4028236e38", nullptr},
+        {"1e39", nullptr},
+    };
+    shTransaction* lite = Sqlite();
+    shTransaction* server = Connect();
+    ASSERT_EQ(server->status, 0) << Error(server);
+    for (const Case& c : cases) {
+        for (bool pg : {false, true}) {
+            SCOPED_TRACE(std::string(c.number) + (pg ? " (PostgreSQL)" : ""));
+            // PostgreSQL refuses a real past the largest float itself.
+            if (pg && c.value == nullptr) continue;
+            std::string select = std::string("SELECT ") + (pg ? "'" : "") + c.number + (pg ? "'::real" : "");
+            Fetched f = One(pg ? server : lite, select, shDbTypeReal);
+            if (c.value == nullptr) {
+                EXPECT_EQ(f.status, shDbErrConvert);
+                EXPECT_NE(f.error.find("out of the range of a real"), std::string::npos) << f.error;
+            } else {
+                ASSERT_EQ(f.status, 0) << f.error;
+                EXPECT_EQ(f.value, c.value);
+            }
+        }
+    }
+    // A float8 value past the largest float is still refused by the real.
+    Fetched past = One(server, "SELECT 3.4028236e38::float8", shDbTypeReal);
+    EXPECT_EQ(past.status, shDbErrConvert);
+}
+
 // Decimals are rounded to the binding's places (negative: as stored); what is
 // left must fit a decimal exactly (29 digits, 28 after the point), else the
 // value is refused and the message says why.
