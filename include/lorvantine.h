@@ -25,7 +25,13 @@
  * criteria) that are null for a non-zero count, or that hold a null
  * argument name or value, are refused with 1 and the reason in message.
  * A view, view dialog or web report the library did not hand out, or one
- * closed already, is never read: the entry answers as for a null one. */
+ * closed already, is never read: the entry answers as for a null one.
+ * The library never ends its host: where the drawing libraries cannot be
+ * loaded, or memory runs out (a memory limit reached), an entry with a
+ * message buffer answers 1 with the reason ("the drawing libraries cannot
+ * be loaded: memory ran out (...)", "memory ran out: ..."), and a later
+ * call tries again; under a limit on the address space the library starts
+ * no thread of its own to load them ahead. */
 #ifndef LORVANTINE_H
 #define LORVANTINE_H
 
@@ -44,12 +50,20 @@ LV_PUBLIC int32_t WEP(int32_t value);
  * thread table and what the drawing libraries keep for the whole process
  * (the engine's font files, Pango's font map, cairo's caches, fontconfig's
  * configuration, FcFini) are let go, so that a host under a leak checker
- * (valgrind --leak-check=full --error-exitcode=1) ends clean. Call it last,
+ * (valgrind --leak-check=full --error-exitcode=1) ends clean, with the
+ * suppressions installed as PREFIX/share/lorvantine/valgrind.supp where
+ * text of other scripts was shaped (Pango keeps the language names it
+ * meets for the process's life, which valgrind calls possibly lost). The
+ * drawing libraries are loaded by one load, on whichever thread first
+ * draws, and leave nothing of the loader's behind. Call it last,
  * from the thread that drew, once the host holds nothing of the library
  * (every report destroyed, every window, view, web report, storage,
  * connection and interface object ended or released) and nothing else in
  * the process uses fontconfig: 0 done (or done already); -1 while
- * something is still held, and nothing is let go. Afterwards nothing
+ * something is still held, and nothing is let go; LV_SHUTDOWN_OTHER_THREAD
+ * (-2) while a thread other than the caller that drew (printed, rendered,
+ * measured text) still runs, and nothing is let go: call it from that
+ * thread, or once that thread has ended. Afterwards nothing
  * starts again: the entries that make something answer "not started"
  * (those with a message buffer -1 and the text "the library was shut down
  * (lvShutdown): it starts no more work", the factories null or 0, the
@@ -58,6 +72,7 @@ LV_PUBLIC int32_t WEP(int32_t value);
  * the library lets go of the window classes at exit and leaves the rest
  * to the process's end. */
 LV_PUBLIC int32_t lvShutdown(void);
+#define LV_SHUTDOWN_OTHER_THREAD (-2)
 
 /* The version of this header and of the library built with it, as
  * lvLibraryVersion answers it ("0.2.0"). LV_SOVERSION is the library's ABI

@@ -18,6 +18,7 @@
 #include "core/recovery.h"
 #include "host/edit_output.h"
 #include "host/edit_script.h"
+#include "host/entry_failure.h"
 #include "host/host_api.h"
 #include "host/host_warnings.h"
 #include "core/instance.h"
@@ -255,8 +256,7 @@ extern "C" int lvEditReportOut(const char* source, size_t length, const char* da
         if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
         return rc;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "graph/graph_data_files.h"
 #include "graph/graph_engine.h"
 #include "graph/graph_services.h"
+#include "host/entry_failure.h"
 #include "host/render_pages.h"
 #include "host/shutdown.h"
 #include "host/utf8_source.h"
@@ -111,8 +112,7 @@ extern "C" int lvExportGraph(const char* source, size_t length, const char* data
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrievedGraph,
                                   &request, message, capacity, line, column);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "files/save_as.h"
 #include "files/save_as_rows.h"
 #include "data/retrieve.h"
+#include "host/entry_failure.h"
 #include "host/shutdown.h"
 #include "platform/out/data_writer.h"
 #include "host/utf8_source.h"
@@ -527,8 +528,7 @@ int Export(const char* source, size_t length, const char* name, const char* data
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, ExportRetrieved, &request,
                                   message, capacity, line, column);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

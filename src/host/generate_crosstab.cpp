@@ -12,6 +12,7 @@
 #include "core/instance_services.h"
 #include "core/syntax_escape.h"
 #include "definition/describe_entry.h"
+#include "host/entry_failure.h"
 #include "host/render_pages.h"
 #include "host/run_database.h"
 #include "host/shutdown.h"
@@ -113,7 +114,6 @@ extern "C" int lvGenerateCrosstab(const char* database, const char* select, cons
         std::memcpy(*text, made.text.c_str(), made.text.size() + 1);
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }

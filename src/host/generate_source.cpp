@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/entry_failure.h"
 #include "host/run_database.h"
 #include "host/shutdown.h"
 #include "host/utf8_source.h"
@@ -73,7 +74,6 @@ extern "C" int lvGenerateSource(const char* database, const char* select, const 
         std::memcpy(*text, utf8.c_str(), utf8.size() + 1);
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }

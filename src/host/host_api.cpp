@@ -1,6 +1,7 @@
 // The entries of liblorvantine.so that serve the command-line host: version,
 // compile check and the written-back source (the run entry lives in
 // run_report.cpp).
+#include "host/entry_failure.h"
 #include "host/host_api.h"
 
 #include <cstdlib>
@@ -196,8 +197,7 @@ extern "C" int lvCheckSourceAt(const char* source, size_t length, char* message,
         if (id == 0) CopyOut(warnings.Text(), message, capacity);
         return id;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "definition/definition_image.h"
 #include "definition/report_syntax.h"
 #include "control/control_window.h"
+#include "host/entry_failure.h"
 #include "host/host_api.h"
 #include "core/instance.h"
 #include "host/shutdown.h"
@@ -41,8 +42,7 @@ extern "C" int lvCompileImage(const char* source, size_t length, int bigEndian, 
         if (size != nullptr) *size = bytes.size();
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -71,7 +71,6 @@ extern "C" int lvSyntaxImage(const unsigned char* image, size_t size, char** tex
         }
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }

@@ -1,3 +1,4 @@
+#include "host/entry_failure.h"
 #include "host/host_modify.h"
 
 #include <cstdio>
@@ -83,7 +84,6 @@ extern "C" int lvSyntaxSourceModified(const char* source, size_t length, const c
         }
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }

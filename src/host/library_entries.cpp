@@ -11,6 +11,7 @@
 #include "files/compiled_object.h"
 #include "files/qmr_file.h"
 #include "files/storage_wrappers.h"
+#include "host/entry_failure.h"
 #include "host/host_api.h"
 #include "host/library_listing.h"
 #include "host/shutdown.h"
@@ -101,8 +102,7 @@ extern "C" int lvLibraryList(const char* library, lvRowWriter writer, void* cont
         }
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -134,8 +134,7 @@ extern "C" int lvLibraryAdd(const char* library, const char* source, size_t leng
         }
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -172,8 +171,7 @@ extern "C" int lvLibraryExtract(const char* library, const char* name, unsigned 
         if (size != nullptr) *size = size_t(n);
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -192,7 +190,6 @@ extern "C" int lvLibraryDelete(const char* library, const char* name, char* mess
         }
         return 0;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/instance.h"
+#include "host/entry_failure.h"
 #include "host/host_warnings.h"
 #include "host/print_queue.h"
 #include "host/render_pages.h"
@@ -191,8 +192,7 @@ extern "C" int lvPrintReport(const char* source, size_t length, const char* data
         if (sheets != nullptr) *sheets = request.sheets;
         return rc;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

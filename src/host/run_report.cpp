@@ -13,6 +13,7 @@
 
 #include "data/buffer.h"
 #include "definition/screen_metrics.h"
+#include "host/entry_failure.h"
 #include "host/import_file.h"
 #include "data/query_mode.h"
 #include "data/filter_text.h"
@@ -422,8 +423,7 @@ extern "C" int lvRunReport(const char* source, size_t length, const char* databa
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
                          capacity);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -443,8 +443,7 @@ extern "C" int lvRunReportCriteria(const char* source, size_t length, const char
         return RunReport(source, length, database, argNames, argValues, argCount, writer, context, message,
                          capacity, extras);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -491,8 +490,7 @@ extern "C" int lvFindReportRow(const char* source, size_t length, const char* da
         return RunReport(source, length, database, argNames, argValues, argCount, nullptr, nullptr, message,
                          capacity, extras);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -559,8 +557,7 @@ extern "C" int lvDescribeReport(const char* source, size_t length, const char* d
         return FailOnOverrun(HostDescribe(instance, extras.requests, extras.requestCount, answer, message, capacity),
                              answer, message, capacity);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -644,8 +641,7 @@ int RenderEntry(const char* source, size_t length, const char* database, const c
         if (rc == 0 && (message == nullptr || message[0] == 0)) CopyOut(warnings.Text(), message, capacity);
         return rc;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 
@@ -718,7 +714,6 @@ extern "C" int lvSaveReport(const char* source, size_t length, const char* datab
         return RunRetrievedReport(source, length, database, argNames, argValues, argCount, SaveRetrieved, &request,
                                message, capacity, line, column);
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }

@@ -17,6 +17,7 @@ namespace {
 
 std::mutex gShutdownLock;
 std::atomic<bool> gStopped{false};
+std::atomic<bool> gStartFailed{false};
 
 }  // namespace
 
@@ -24,11 +25,21 @@ bool lxLibraryStopped() {
     return gStopped.load(std::memory_order_acquire);
 }
 
+void lxLibraryStartFailed() {
+    gStartFailed.store(true, std::memory_order_release);
+    gStopped.store(true, std::memory_order_release);
+}
+
 int NotStarted(char* message, size_t capacity) {
-    static constexpr char kText[] = "the library was shut down (lvShutdown): it starts no more work";
+    const char* text = gStartFailed.load(std::memory_order_acquire)
+                           ? "memory ran out while the library started: it starts no work"
+                           : "the library was shut down (lvShutdown): it starts no more work";
     if (message != nullptr && capacity > 0) {
-        size_t n = sizeof kText - 1 < capacity - 1 ? sizeof kText - 1 : capacity - 1;
-        for (size_t i = 0; i < n; ++i) message[i] = kText[i];
+        size_t n = 0;
+        while (text[n] != 0 && n + 1 < capacity) {
+            message[n] = text[n];
+            ++n;
+        }
         message[n] = 0;
     }
     return -1;
@@ -39,6 +50,9 @@ extern "C" int32_t lvShutdown(void) {
     if (lxLibraryStopped()) return 0;
     // Whatever the host still holds would be left without its library.
     if (!LiveInstances().empty() || ComLiveUnownedCount() != 0) return -1;
+    // The fonts of a thread that drew are that thread's to let go (when it
+    // ends): from here they would be pulled from under it.
+    if (lvwin::DrawingHeldByOtherThreads()) return LV_SHUTDOWN_OTHER_THREAD;
     gStopped.store(true, std::memory_order_release);
     OnProcessDetach();
     lvwin::ReleaseDrawLibraryCaches();

@@ -28,6 +28,7 @@
 #include "data/table_data.h"
 #include "definition/describe_entry.h"
 #include "definition/report_walk.h"
+#include "host/entry_failure.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
 #include "host/shutdown.h"
@@ -834,8 +835,7 @@ extern "C" int lvViewOpen(const char* source, size_t length, const char* databas
         if (rc == 0) CopyOut(warnings.Text(), message, capacity);
         return rc;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

@@ -44,6 +44,7 @@
 #include "data/table_data.h"
 #include "definition/describe_entry.h"
 #include "definition/web_settings.h"
+#include "host/entry_failure.h"
 #include "host/host_warnings.h"
 #include "host/run_args.h"
 #include "host/run_database.h"
@@ -1098,8 +1099,7 @@ extern "C" int lvWebOpen(const char* source, size_t length, const char* database
         if (rc == 0) CopyOut(warnings.Text(), message, capacity);
         return rc;
     } catch (...) {
-        CopyOut("internal error", message, capacity);
-        return -1;
+        return EntryFailure(message, capacity);
     }
 }
 

@@ -28,7 +28,8 @@ def main():
         fail("cmake --install: %s%s" % (r.stdout, r.stderr))
     cli = os.path.join(prefix, "bin", "lorvantine")
     installed = [os.path.relpath(os.path.join(d, f), prefix) for d, _, fs in os.walk(prefix) for f in fs]
-    for wanted in ("bin/lorvantine", "include/lorvantine.h", "share/man/man1/lorvantine.1"):
+    for wanted in ("bin/lorvantine", "include/lorvantine.h", "share/man/man1/lorvantine.1",
+                   "share/lorvantine/valgrind.supp"):
         if wanted not in installed:
             fail("%s is not installed: %r" % (wanted, installed))
     if not any(f.endswith("lorvantine/lorvantine-desktop.so") for f in installed):

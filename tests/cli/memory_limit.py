@@ -3,10 +3,9 @@
 # address space held to sizes from too small for the program to start (the
 # system's loader refuses it) up to enough to print, a mebibyte apart. Where
 # the drawing libraries cannot be mapped, the run says that memory ran out;
-# no limit lets an allocation the engine could not make escape it as an
-# exception that ends the process. (The font and drawing libraries end a
-# process of their own accord when they get no memory or thread: those runs
-# are no fault of the engine and pass.)
+# every other refusal says so too, and no run ends by a signal (the font
+# libraries' own end when they run out, an allocation the engine could not
+# make escaping it as an exception).
 import os
 import resource
 import subprocess
@@ -34,11 +33,15 @@ def main():
             limit += MB
             continue
         said = done.stdout + done.stderr
+        if done.returncode < 0:
+            faults.append("%d MiB: ended by signal %d: %r" % (limit // MB, -done.returncode, said[-300:]))
+        elif done.returncode not in (0, 1, 127):
+            faults.append("%d MiB: exit %d: %r" % (limit // MB, done.returncode, said[-300:]))
         if "the drawing libraries cannot be loaded" in said:
             reached += 1
             if done.returncode != 1 or "memory ran out" not in said:
                 faults.append("%d MiB: exit %d: %r" % (limit // MB, done.returncode, said[-300:]))
-        elif done.returncode == 1 and "memory" not in said and "Fontconfig" not in said:
+        elif done.returncode == 1 and "memory" not in said.lower():
             faults.append("%d MiB: refused without saying memory ran out: %r" % (limit // MB, said[-300:]))
         if "terminate called" in said or "bad_alloc" in said:
             faults.append("%d MiB: the allocation that failed ended the process: %r" % (limit // MB, said[-300:]))

@@ -22,7 +22,14 @@ void UnloadLibraryHook() {
 }
 
 __attribute__((constructor)) void LoadLibraryHook() {
-    OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+    try {
+        OnProcessAttach(reinterpret_cast<HINSTANCE>(&moduleAnchor));
+    } catch (...) {
+        // Memory ran out at load, where nothing can be answered and the
+        // host must not end: the library starts nothing and says why.
+        lxLibraryStartFailed();
+        return;
+    }
     std::atexit(UnloadLibraryHook);
 }
 

@@ -34,7 +34,17 @@ void* shSharedLibraryOpen(const char* fileName, std::string* why) {
         }
     }
     if (opened.handle == nullptr && why != nullptr) *why = opened.why;
-    return opened.handle;
+    void* handle = opened.handle;
+    // Memory may be there the next time.
+    if (handle == nullptr && shLoaderMemoryRanOut(opened.why)) Libraries().erase(it);
+    return handle;
+}
+
+bool shLoaderMemoryRanOut(const std::string& why) {
+    return why.find("failed to map segment") != std::string::npos ||
+           why.find("Cannot allocate memory") != std::string::npos ||
+           why.find("cannot allocate memory") != std::string::npos ||
+           why.find("out of memory") != std::string::npos;
 }
 
 void* shSharedLibraryEntry(void* library, const char* name) {

@@ -9,8 +9,12 @@
 
 // The library of that file name (e.g. "libcups.so.2"), opened on the first
 // call; null, with the loader's reason in *why (may be null), when it
-// cannot be loaded.
+// cannot be loaded. A library the loader could not map for want of memory
+// is tried again by the next call.
 void* shSharedLibraryOpen(const char* fileName, std::string* why);
+// Whether the loader's reason for a library that did not load is memory
+// that ran out ("failed to map segment from shared object", ENOMEM).
+bool shLoaderMemoryRanOut(const std::string& why);
 // An entry of an opened library by name, or null.
 void* shSharedLibraryEntry(void* library, const char* name);
 

@@ -19,6 +19,7 @@
 #include <pango/pangocairo.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 
 namespace lvwin {
@@ -73,15 +74,19 @@ struct DrawEntries {
 };
 extern std::atomic<const DrawEntries*> gDrawEntries;
 
-// Loads the libraries once per process and answers their entries. The
-// libraries are part of what the engine is installed with: when one cannot
-// be loaded (or lacks an entry) the process says which and ends, as it
-// would have when they were linked; a library the system could not map
-// for want of memory (a memory limit reached) says that memory ran out.
+// The drawing libraries could not be loaded (or lack an entry): what()
+// says which, and that memory ran out when the system could not map one
+// (a memory limit reached). Thrown by the first drawing or measuring call;
+// the host's entry answers the failure with it, and the process goes on.
+class DrawLibrariesMissing : public std::runtime_error {
+public:
+    explicit DrawLibrariesMissing(const std::string& why);
+};
+
+// Loads the libraries once per process and answers their entries; throws
+// DrawLibrariesMissing when they cannot be loaded (a later call tries
+// again).
 const DrawEntries& LoadDrawEntries();
-// Whether the loader's reason for a library that did not load is memory
-// that ran out ("failed to map segment from shared object", ENOMEM).
-bool MemoryRanOut(const std::string& why);
 inline const DrawEntries& Draw() {
     const DrawEntries* entries = gDrawEntries.load(std::memory_order_acquire);
     return entries != nullptr ? *entries : LoadDrawEntries();
@@ -89,8 +94,12 @@ inline const DrawEntries& Draw() {
 
 // Lets go of what the drawing libraries keep for the whole process (the
 // engine's font files, Pango's font map, cairo's caches, fontconfig's
-// configuration) when they were loaded; nothing is drawn afterwards.
-void ReleaseDrawLibraryCaches();
+// configuration) when they were loaded; nothing is drawn afterwards. False
+// (nothing let go) while another thread that drew still runs: its Pango
+// font map holds fonts of those caches.
+bool ReleaseDrawLibraryCaches();
+// Whether a thread other than the calling one drew and still runs.
+bool DrawingHeldByOtherThreads();
 
 // True once the libraries are loaded (for the start-up test).
 inline bool DrawLibrariesLoaded() { return gDrawEntries.load(std::memory_order_acquire) != nullptr; }

@@ -1,5 +1,7 @@
 #include "platform/win/draw_warm_up.h"
 
+#include <sys/resource.h>
+
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -16,7 +18,25 @@ namespace {
 
 void WarmUp() {
     if (DrawLibrariesLoaded()) return;
-    ReadFontConfiguration();
+    try {
+        ReadFontConfiguration();
+    } catch (...) {
+        // The libraries that did not load, or the memory that ran out,
+        // are met again by the first drawing, which fails with the reason.
+    }
+}
+
+// Whether the process's address space or data is held to a limit. A thread
+// of our own then gets no memory arena of its own, and its small blocks
+// come a page at a time: reading fontconfig's configuration there takes
+// tens of megabytes more than on the calling thread, and fontconfig ends
+// the process when it runs out in the middle.
+bool MemoryLimited() {
+    for (int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+        rlimit limit{};
+        if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -40,7 +60,7 @@ void ReadFontConfiguration() {
 }
 
 DrawWarmUp::DrawWarmUp() {
-    if (DrawLibrariesLoaded()) return;
+    if (DrawLibrariesLoaded() || MemoryLimited()) return;
     try {
         worker_ = std::make_unique<Worker>();
         worker_->thread = std::thread(WarmUp);

@@ -15,7 +15,9 @@ namespace lvwin {
 void ReadFontConfiguration();
 
 // Starts the loading; the destructor waits for it to end. Where no thread
-// can be started the first drawing loads the libraries as it always does.
+// can be started, or the process's memory is held to a limit, the first
+// drawing loads the libraries as it always does; a failure to load them
+// on the thread is left for that drawing to meet and report.
 class DrawWarmUp {
 public:
     DrawWarmUp();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 #include "platform/shr/text16.h"
@@ -131,15 +132,27 @@ const cairo_user_data_key_t kFtFaceKey{};
 
 void doneFace(void* p) { FT_Done_Face(static_cast<FT_Face>(p)); }
 
+// A face FreeType could not open for want of memory is memory that ran
+// out for the work that asked for it (thrown as std::bad_alloc); one it
+// cannot read is no face (null).
 FaceFile* loadFile(const std::string& path, int index) {
     auto* f = new FaceFile;
-    if (FT_New_Face(ftLibrary(), path.c_str(), index, &f->ft) != 0) {
+    auto fail = [&](FT_Error error) -> FaceFile* {
+        if (f->ft != nullptr) FT_Done_Face(f->ft);
         delete f;
+        if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
         return nullptr;
-    }
-    FT_New_Face(ftLibrary(), path.c_str(), index, &f->ftCairo);
+    };
+    if (FT_Error error = FT_New_Face(ftLibrary(), path.c_str(), index, &f->ft); error != 0) return fail(error);
+    if (FT_Error error = FT_New_Face(ftLibrary(), path.c_str(), index, &f->ftCairo); error != 0) return fail(error);
     f->cairoFace = cairo_ft_font_face_create_for_ft_face(f->ftCairo, 0);
-    cairo_font_face_set_user_data(f->cairoFace, &kFtFaceKey, f->ftCairo, doneFace);
+    // The cairo face owns its FreeType face from here (cairo's error face
+    // when memory ran out takes nothing).
+    if (cairo_font_face_set_user_data(f->cairoFace, &kFtFaceKey, f->ftCairo, doneFace) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_face_destroy(f->cairoFace);
+        FT_Done_Face(f->ftCairo);
+        return fail(FT_Err_Out_Of_Memory);
+    }
     FT_Face ft = f->ft;
     f->upem = ft->units_per_EM ? ft->units_per_EM : 2048;
     f->family = ft->family_name ? ft->family_name : "";
@@ -701,8 +714,11 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
 
 namespace lvwin {
 
-void ReleaseDrawLibraryCaches() {
-    if (!DrawLibrariesLoaded()) return;
+bool DrawingHeldByOtherThreads() { return DrawLibrariesLoaded() && lv::gdi::otherThreadsHoldFontMaps(); }
+
+bool ReleaseDrawLibraryCaches() {
+    if (!DrawLibrariesLoaded()) return true;
+    if (DrawingHeldByOtherThreads()) return false;
     {
         lv::gdi::FontCache& c = lv::gdi::cache();
         std::lock_guard<std::mutex> lock(c.mu);
@@ -718,10 +734,11 @@ void ReleaseDrawLibraryCaches() {
         }
         c.files.clear();
     }
-    pango_cairo_font_map_set_default(nullptr);
+    lv::gdi::forgetThreadFontMap();
     cairo_debug_reset_static_data();
     FT_Done_FreeType(lv::gdi::ftLibrary());
     FcFini();
+    return true;
 }
 
 }  // namespace lvwin

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/shr/files.h"
@@ -583,8 +584,15 @@ int EndDoc(HDC hdc) {
 int AbortDoc(HDC hdc) {
     DcObj* dc = lookupDc(hdc);
     if (!dc || !dc->job) return SP_ERROR;
-    record(dc, "AbortDoc", {});
-    printerFinish(dc, true);
+    // A job is abandoned from destructors too, where nothing may escape:
+    // memory that ran out meanwhile still ends it (the job goes with the
+    // unwinding, and its file with it).
+    try {
+        record(dc, "AbortDoc", {});
+        printerFinish(dc, true);
+    } catch (const std::bad_alloc&) {
+        dc->job.reset();
+    }
     return 1;
 }
 

@@ -4,16 +4,44 @@
 
 #include <unicode/uchar.h>
 
+#include <atomic>
 #include <cmath>
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
+#include "platform/shr/memory_room.h"
 #include "platform/shr/text16.h"
 #include "platform/win/draw_library.h"
 
 namespace lv::gdi {
 
 namespace {
+
+// The calling thread's Pango font map. Pango starts a thread of its own
+// with a thread's first map and ends the process when it cannot: without
+// room for that thread's stack (a memory limit reached), the work that
+// wanted to shape text fails as memory that ran out instead.
+// Threads whose Pango font map lives (Pango lets it go when its thread
+// ends): the fonts it holds keep cairo's and fontconfig's caches in use.
+std::atomic<int> gThreadsWithMaps{0};
+struct ThreadMap {
+    bool made = false;
+    ~ThreadMap() {
+        if (made) gThreadsWithMaps.fetch_sub(1, std::memory_order_acq_rel);
+    }
+};
+thread_local ThreadMap tMap;
+
+PangoFontMap* threadFontMap() {
+    constexpr size_t kMargin = size_t(8) << 20;
+    if (!shMemoryRoom(shThreadStackBytes() + kMargin)) throw std::bad_alloc();
+    if (!tMap.made) {
+        tMap.made = true;
+        gThreadsWithMaps.fetch_add(1, std::memory_order_acq_rel);
+    }
+    return pango_cairo_font_map_get_default();
+}
 
 PangoFontDescription* describe(const ShapeFont& font, double pixels) {
     PangoFontDescription* d = pango_font_description_new();
@@ -118,7 +146,7 @@ bool needsShaping(char32_t cp) {
 }
 
 int fallbackAdvanceUnits(const ShapeFont& font, int upem, char32_t cp) {
-    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoFontMap* map = threadFontMap();
     PangoContext* context = pango_font_map_create_context(map);
     setOptions(context);
     PangoLayout* layout = pango_layout_new(context);
@@ -189,12 +217,23 @@ PangoLayout* shapedLayout(PangoContext* context, const ShapeFont& font, const st
 
 }  // namespace
 
+bool otherThreadsHoldFontMaps() {
+    return gThreadsWithMaps.load(std::memory_order_acquire) > (tMap.made ? 1 : 0);
+}
+
+void forgetThreadFontMap() {
+    if (!tMap.made) return;
+    pango_cairo_font_map_set_default(nullptr);
+    tMap.made = false;
+    gThreadsWithMaps.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 std::vector<double> shapedUnitWidths(const ShapeFont& font, const char16_t* s, int n) {
     std::vector<double> widths(size_t(n > 0 ? n : 0), 0.0);
     if (n <= 0) return widths;
     std::vector<int> unitAt;
     const std::string text = toUtf8(s, n, &unitAt);
-    PangoFontMap* map = pango_cairo_font_map_get_default();
+    PangoFontMap* map = threadFontMap();
     PangoContext* context = pango_font_map_create_context(map);
     setOptions(context);
     PangoLayout* layout = shapedLayout(context, font, text);
@@ -217,6 +256,7 @@ std::vector<ShapedRun> drawShapedText(cairo_t* cr, const ShapeFont& font, const 
     if (!cr || n <= 0) return runs;
     std::vector<int> unitAt;
     const std::string text = toUtf8(s, n, &unitAt);
+    threadFontMap();  // the context is made over it
     PangoContext* context = pango_cairo_create_context(cr);
     setOptions(context);
     PangoLayout* layout = shapedLayout(context, documentFont(cr, font), text);

@@ -43,6 +43,12 @@ int fallbackAdvanceUnits(const ShapeFont& font, int upem, char32_t cp);
 // 0; the widths add up to the width of the drawn line.
 std::vector<double> shapedUnitWidths(const ShapeFont& font, const char16_t* s, int n);
 
+// Whether a thread other than the calling one still holds a Pango font map
+// (made when it first shaped text; Pango lets it go when the thread ends).
+bool otherThreadsHoldFontMaps();
+// Lets go of the calling thread's Pango font map.
+void forgetThreadFontMap();
+
 // Draws s (n UTF-16 units) with its baseline origin at (0, 0) of cr's user
 // space (already translated and rotated for the text) in the source colour,
 // with font fallback and bidirectional reordering. Answers the runs drawn.
