@@ -9,8 +9,12 @@
  * time; a report with a window, and the window, by the thread that made
  * it. lvSetArgumentPrompt and lvSetReportFolders are process-wide: they
  * may be called while runs go on, and a run uses those in force when it
- * starts. The warnings an entry returns are those its own call raised,
- * and print jobs on several threads run at once, each cancelled alone.
+ * starts. The warnings an entry returns are those its own call raised
+ * (a call made from inside a callback, such as a row writer, keeps its
+ * own, and the call that called the host does not return them), and
+ * print jobs on several threads run at once, each cancelled alone: the
+ * CancelPrint slot may be called from any thread for a report another
+ * thread prints.
  * Used on one thread only: the desktop view (lvView* and
  * lvViewDialog* entries, one view at a time in a process), the clipboard
  * and stand-alone charts. Calls on one web report may overlap (see the

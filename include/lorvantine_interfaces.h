@@ -394,6 +394,11 @@ typedef struct lvSemanticFunctionsSlots {
      * nested child). */
     int32_t (*Print)(lvSemanticFunctions* self, LXInstance* report, int32_t option, int32_t* out);
     int32_t (*PrintWithProxy)(lvSemanticFunctions* self, LXInstance* report, int32_t showDialog, int32_t* out);
+    /* 80: cancels the print of the report that another thread runs (any
+     * thread may call it, the one printing too from a callback): out 1 the
+     * job is cancelled, and the print stops at its next page or column and
+     * answers -1 (the pages sent stay sent); -1 the report is not printing,
+     * and nothing changes. */
     int32_t (*CancelPrint)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);           /* 80 */
     int32_t (*RowsCopyMove)(lvSemanticFunctions* self, LXInstance* report, int32_t start, int32_t end,
                             int32_t sourceBuffer, LXInstance* target, int32_t before, int32_t targetBuffer,

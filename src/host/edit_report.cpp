@@ -29,6 +29,7 @@
 #include "host/utf8_source.h"
 #include "platform/db/transaction.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/services.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -43,6 +44,7 @@ void PrintLine(void* context, const std::string& line) {
     auto* out = static_cast<EditOutput*>(context);
     if (out->stopped || out->writer == nullptr) return;
     std::string text = line + "\n";
+    shHostCallScope host;
     if (out->writer(out->context, text.data(), text.size()) != 0) out->stopped = true;
 }
 

@@ -11,7 +11,9 @@ struct shDiagnosticService;
 // collector's (its diagnostic service is active), and no other thread's
 // call hears them; the thread's service before it comes back at its end.
 // Collectors on one thread nest (an inner one hands its warnings on to the
-// outer one at its end); each lives and dies on its own thread.
+// outer one at its end, as a step of the same call); a call the host makes
+// from inside a callback (shHostCallScope) has no outer one and keeps its
+// warnings. Each lives and dies on its own thread.
 class WarningCollector {
 public:
     WarningCollector();

@@ -18,6 +18,7 @@
 #include "host/stored_report.h"
 #include "host/utf8_source.h"
 #include "platform/com/object_library.h"
+#include "platform/shr/services.h"
 #include "platform/shr/text16.h"
 
 namespace {
@@ -95,6 +96,7 @@ extern "C" int lvLibraryList(const char* library, lvRowWriter writer, void* cont
             std::string line = text16::ToUtf8(e.name) + "\t" + std::to_string(e.size) + "\t" +
                                (e.modified != 0 ? FormatEntryTime(e.modified) : std::string()) + "\t" +
                                text16::ToUtf8(comment) + "\n";
+            shHostCallScope host;
             if (writer != nullptr && writer(context, line.data(), line.size()) != 0) {
                 CopyOut("the output could not be written", message, capacity);
                 return 1;

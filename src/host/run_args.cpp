@@ -12,6 +12,7 @@
 #include "platform/shr/decimal.h"
 #include "platform/shr/numtext.h"
 #include "platform/shr/pool.h"
+#include "platform/shr/services.h"
 #include "platform/shr/text16.h"
 #include "lorvantine.h"
 
@@ -42,6 +43,7 @@ bool PromptArgument(const ArgPrompt& ask, LXInstance* instance, RetrievalArgList
     char answer[4096];
     for (int tries = 0; tries < 100; ++tries) {
         answer[0] = 0;
+        shHostCallScope host;
         if (ask.prompt(ask.context, name.c_str(), type.c_str(), complaint.empty() ? nullptr : complaint.c_str(),
                     answer, sizeof answer) != 1)
             return false;

@@ -44,6 +44,7 @@
 #include "host/utf8_source.h"
 #include "expression/match_pass.h"
 #include "platform/shr/files.h"
+#include "platform/shr/services.h"
 #include "platform/shr/text16.h"
 #include "platform/win/draw_warm_up.h"
 #include "platform/win/window.h"
@@ -81,7 +82,9 @@ struct RowOutput {
     LXInstance* nestedParent = nullptr;  // set: each row's child rows follow it
 
     bool Put(const std::string& text) {
-        if (writer != nullptr && writer(context, text.data(), text.size()) != 0) {
+        if (writer == nullptr) return true;
+        shHostCallScope host;
+        if (writer(context, text.data(), text.size()) != 0) {
             stopped = true;
             return false;
         }
@@ -579,6 +582,7 @@ int RenderRetrieved(LXInstance* instance, void* context, char* message, size_t c
                                : RenderPagesToPng(instance, request->dir, request->zoom, &files, &why);
     for (const std::string& file : files) {
         std::string line = file + "\n";
+        shHostCallScope host;
         if (request->writer != nullptr && request->writer(request->context, line.data(), line.size()) != 0) {
             CopyOut("the output could not be written", message, capacity);
             return 1;

@@ -44,6 +44,7 @@
 #include "data/share_data.h"
 #include "data/sort_spec.h"
 #include "data/tab_order.h"
+#include "paint/print_manager.h"
 #include "web/web_services.h"
 #include "data/data_services.h"
 #include "data/table_data.h"
@@ -595,8 +596,10 @@ int32_t PrintWithProxy(Self* s, LXInstance* r, int32_t showDialog, int32_t* out)
                             [&](LXInstance* y) { return CurrentReportWorkers().PrintWithDialog(y, showDialog, 0); });
     });
 }
+// Any thread may cancel the print another thread runs: the job's cancel
+// flag is all it touches (no message goes to the report's window).
 int32_t CancelPrint(Self* s, LXInstance* r, int32_t* out) {
-    return FrameRt(s, r, out, {LXM_CANCELPRINT, 0, 0}, [](LXInstance*) { return 0; });
+    return Frame(s, r, out, [](LXInstance* x) { return CancelReportPrint(x); });
 }
 int32_t RowsCopyMove(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t source, LXInstance* target,
                      int32_t before, int32_t buffer, int32_t flags, int32_t* out) {

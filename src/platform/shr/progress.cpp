@@ -1,4 +1,5 @@
 #include "platform/shr/progress.h"
+#include "platform/shr/services.h"
 
 namespace {
 
@@ -14,5 +15,7 @@ void shProgressSetReporter(shProgressReporter reporter, void* context) {
 }
 
 void shProgressNote(const char* what, int64_t done, int64_t total) {
-    if (gReporter != nullptr) gReporter(gContext, what, done, total);
+    if (gReporter == nullptr) return;
+    shHostCallScope host;
+    gReporter(gContext, what, done, total);
 }

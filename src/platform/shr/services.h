@@ -35,6 +35,21 @@ shService* shGetService(int number);
 // when it returns. Returns the thread's previous one.
 shDiagnosticService* shSetThreadDiagnosticService(shDiagnosticService* service);
 
+// While it lives, around a call into the host (a row writer, a progress
+// reporter, an argument prompt), the thread has no diagnostic service of
+// its own: a call the host makes from there gathers its own warnings and
+// hands none to the call that called the host, nested calls alike.
+class shHostCallScope {
+public:
+    shHostCallScope() : previous_(shSetThreadDiagnosticService(nullptr)) {}
+    ~shHostCallScope() { shSetThreadDiagnosticService(previous_); }
+    shHostCallScope(const shHostCallScope&) = delete;
+    shHostCallScope& operator=(const shHostCallScope&) = delete;
+
+private:
+    shDiagnosticService* previous_;
+};
+
 // The calling thread's own diagnostic service when it set one, else
 // service 3 when the host installed it, else null.
 shDiagnosticService* shGetDiagnosticService();
