@@ -57,7 +57,11 @@ LV_PUBLIC int32_t WEP(int32_t value);
  * (valgrind --leak-check=full --error-exitcode=1) ends clean, with the
  * suppressions installed as PREFIX/share/lorvantine/valgrind.supp where
  * text of other scripts was shaped (Pango keeps the language names it
- * meets for the process's life, which valgrind calls possibly lost). The
+ * meets for the process's life, which valgrind calls possibly lost) or a
+ * PDF or PostScript file embeds a font with PostScript outlines (cairo
+ * loses some of what it made for the font as it finishes the file: 768
+ * bytes a PDF file, 128 KiB a PostScript file with cairo 1.16, e.g. for
+ * Hangul drawn from Noto Sans CJK). The
  * drawing libraries are loaded by one load, on whichever thread first
  * draws, and leave nothing of the loader's behind. Call it last,
  * from the thread that drew, once the host holds nothing of the library

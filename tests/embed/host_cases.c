@@ -827,8 +827,9 @@ static void case_shutdown(void) {
 }
 
 /* Printing all day loses nothing: a report with texts in other scripts
- * printed to PDF and PostScript again and again, then lvShutdown; the
- * test runs this under valgrind, which must find no leak. */
+ * (Chinese, Japanese, Korean) printed to PDF and PostScript again and
+ * again, then lvShutdown; the test runs this under valgrind, which must
+ * find no leak. */
 static void case_print_clean(void) {
     static const char kScripts[] =
         "release 10;\n"
@@ -836,11 +837,12 @@ static void case_print_clean(void) {
         "detail(height=20)\n"
         "table(column=(type=char(30) name=name dbname=\"t.name\"))\n"
         "column(band=detail id=1 x=\"8\" y=\"2\" height=\"16\" width=\"200\")\n"
-        "data(\"\xe5\xbc\xa0\xe4\xbc\x9f Anna\", \"\xe3\x81\x82\xe3\x81\x84 Bo\", \"\xe7\x94\xb0\xe4\xb8\xad Kei\")\n";
+        "data(\"\xe5\xbc\xa0\xe4\xbc\x9f Anna\", \"\xe3\x81\x82\xe3\x81\x84 Bo\", \"\xe7\x94\xb0\xe4\xb8\xad Kei\",\n"
+        " \"\xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80 Min\")\n";
     char path[1024], message[256];
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 4; ++i) {
         int32_t pages = 0;
-        int target = i == 1 ? LV_PRINT_TO_POSTSCRIPT : LV_PRINT_TO_PDF;
+        int target = i % 2 == 1 ? LV_PRINT_TO_POSTSCRIPT : LV_PRINT_TO_PDF;
         snprintf(path, sizeof path, "%s/print%d.%s", folder, i, target == LV_PRINT_TO_PDF ? "pdf" : "ps");
         check(lvPrintReport(kScripts, strlen(kScripts), NULL, NULL, NULL, 0, target, path, "", 1, &pages, NULL,
                             message, sizeof message, NULL, NULL) == 0 &&
