@@ -7,6 +7,8 @@
  *   cancel_print     CancelPrint from a second thread stops the print the
  *                    first one runs
  *   shutdown_thread  lvShutdown from a thread other than the one that drew
+ *   shutdown_worker  lvShutdown from the main thread while a worker that
+ *                    drew waits, and once it has ended
  * Built with -Wall -Wextra -pedantic -Werror against the installed header
  * alone. */
 #include <pthread.h>
@@ -154,14 +156,18 @@ static void* shut_down(void* context) {
     return NULL;
 }
 
+/* Latin, Chinese and Hangul text: drawing it makes the thread's Pango
+ * font map. */
+static const char kShutdownReport[] =
+    "release 10;\n"
+    "lorvantine(units=1 processing=0)\n"
+    "detail(height=20)\n"
+    "table(column=(type=char(30) name=name dbname=\"t.name\"))\n"
+    "column(band=detail id=1 x=\"8\" y=\"2\" height=\"16\" width=\"200\")\n"
+    "data(\"Anna\", \"\xe5\xbc\xa0\xe4\xbc\x9f\", \"\xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80\")\n";
+
 static void case_shutdown_thread(void) {
-    static const char kReport[] =
-        "release 10;\n"
-        "lorvantine(units=1 processing=0)\n"
-        "detail(height=20)\n"
-        "table(column=(type=char(30) name=name dbname=\"t.name\"))\n"
-        "column(band=detail id=1 x=\"8\" y=\"2\" height=\"16\" width=\"200\")\n"
-        "data(\"Anna\", \"\xe5\xbc\xa0\xe4\xbc\x9f\", \"\xea\xb9\x80\xeb\xaf\xbc\xec\xa4\x80\")\n";
+    const char* kReport = kShutdownReport;
     char path[1024], message[256];
     int32_t pages = 0;
     struct shutdown_answer answer = {-9};
@@ -183,6 +189,50 @@ static void case_shutdown_thread(void) {
           "nothing starts afterwards");
 }
 
+struct worker {
+    pthread_mutex_t lock;
+    pthread_cond_t changed;
+    int printed;  /* the print's answer once made, else -9 */
+    int go;       /* set: the worker may end */
+};
+
+static void* print_and_wait(void* context) {
+    struct worker* w = context;
+    char path[1024], message[256];
+    int32_t pages = 0;
+    int rc;
+    snprintf(path, sizeof path, "%s/worker.pdf", folder);
+    rc = lvPrintReport(kShutdownReport, strlen(kShutdownReport), NULL, NULL, NULL, 0, LV_PRINT_TO_PDF, path, NULL, 0,
+                       &pages, NULL, message, sizeof message, NULL, NULL);
+    pthread_mutex_lock(&w->lock);
+    w->printed = rc;
+    pthread_cond_broadcast(&w->changed);
+    while (!w->go) pthread_cond_wait(&w->changed, &w->lock);
+    pthread_mutex_unlock(&w->lock);
+    return NULL;
+}
+
+static void case_shutdown_worker(void) {
+    struct worker w = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, -9, 0};
+    pthread_t thread;
+    ext->slots->Release(ext);
+    sem->slots->Release(sem);
+    ext = NULL;
+    sem = NULL;
+    pthread_create(&thread, NULL, print_and_wait, &w);
+    pthread_mutex_lock(&w.lock);
+    while (w.printed == -9) pthread_cond_wait(&w.changed, &w.lock);
+    pthread_mutex_unlock(&w.lock);
+    check(w.printed == 0, "printed on the worker");
+    check(lvShutdown() == LV_SHUTDOWN_OTHER_THREAD, "lvShutdown while the worker that drew waits: LV_SHUTDOWN_OTHER_THREAD");
+    pthread_mutex_lock(&w.lock);
+    w.go = 1;
+    pthread_cond_broadcast(&w.changed);
+    pthread_mutex_unlock(&w.lock);
+    pthread_join(thread, NULL);
+    check(lvShutdown() == 0, "lvShutdown once the worker has ended");
+}
+
 int main(int argc, char** argv) {
     const char* name = argc > 1 ? argv[1] : "";
     if (argc > 2) folder = argv[2];
@@ -194,6 +244,8 @@ int main(int argc, char** argv) {
         case_cancel_print();
     } else if (strcmp(name, "shutdown_thread") == 0) {
         case_shutdown_thread();
+    } else if (strcmp(name, "shutdown_worker") == 0) {
+        case_shutdown_worker();
     } else {
         printf("no case %s\n", name);
         return 2;
