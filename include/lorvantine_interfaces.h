@@ -398,7 +398,9 @@ typedef struct lvSemanticFunctionsSlots {
      * thread may call it, the one printing too from a callback): out 1 the
      * job is cancelled, and the print stops at its next page or column and
      * answers -1 (the pages sent stay sent); -1 the report is not printing,
-     * and nothing changes. */
+     * and nothing changes. A rich-text report in a window prints through
+     * its window, and takes the cancel there: call it from the window's
+     * thread. */
     int32_t (*CancelPrint)(lvSemanticFunctions* self, LXInstance* report, int32_t* out);           /* 80 */
     int32_t (*RowsCopyMove)(lvSemanticFunctions* self, LXInstance* report, int32_t start, int32_t end,
                             int32_t sourceBuffer, LXInstance* target, int32_t before, int32_t targetBuffer,

@@ -597,9 +597,10 @@ int32_t PrintWithProxy(Self* s, LXInstance* r, int32_t showDialog, int32_t* out)
     });
 }
 // Any thread may cancel the print another thread runs: the job's cancel
-// flag is all it touches (no message goes to the report's window).
+// flag is all it touches. A rich-text report's print is its window's, and
+// so is the cancel (sent to the window as the print was).
 int32_t CancelPrint(Self* s, LXInstance* r, int32_t* out) {
-    return Frame(s, r, out, [](LXInstance* x) { return CancelReportPrint(x); });
+    return FrameRt(s, r, out, {LXM_CANCELPRINT, 0, 0}, [](LXInstance* x) { return CancelReportPrint(x); });
 }
 int32_t RowsCopyMove(Self* s, LXInstance* r, int32_t start, int32_t end, int32_t source, LXInstance* target,
                      int32_t before, int32_t buffer, int32_t flags, int32_t* out) {
