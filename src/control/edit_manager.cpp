@@ -190,8 +190,10 @@ void EditManager::SyncCurrentSlot() {
     }
     if (editor != currentEditor) {
         // The editor of the item left goes out of sight with it, whoever
-        // changed the current item.
-        if (currentEditor != nullptr && IsWindow(currentEditor) && IsWindowVisible(currentEditor)) {
+        // changed the current item, also while the report's redraw is off
+        // (the report window then counts as hidden, its children with it).
+        if (currentEditor != nullptr && IsWindow(currentEditor) &&
+            (GetWindowLongW(currentEditor, GWL_STYLE) & WS_VISIBLE) != 0) {
             HideEditorWindow(currentEditor);
             hidden = true;
         }

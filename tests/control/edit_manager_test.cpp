@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "control/button_actions.h"
 #include "control/dropdown_helper.h"
 #include "control/edit_windows.h"
 #include "control/popup_windows.h"
@@ -21,12 +22,14 @@
 #include "definition/describe_entry.h"
 #include "data/buffer.h"
 #include "data/code_table.h"
+#include "data/data_entries.h"
 #include "data/item_text.h"
 #include "data/items.h"
 #include "data/notify.h"
 #include "data/runtime.h"
 #include "data/table_data.h"
 #include "definition/band_definition.h"
+#include "objects/button.h"
 #include "objects/column.h"
 #include "platform/shr/pool.h"
 #include "platform/shr/text16.h"
@@ -410,6 +413,85 @@ TEST_F(EditManagerTest, RefusedTextStaysOnMove) {
     ASSERT_GE(events_.size(), 3u);
     EXPECT_EQ(events_[0], evItemChanged);
     EXPECT_EQ(events_.back(), evItemFocusChanged);
+}
+
+// A masked date with its calendar button and a title, above a summary of
+// the rows.
+class MaskedEditorTest : public EditManagerTest {
+protected:
+    std::u16string ReportSource() override {
+        return u"release 10;\nlorvantine(units=1 processing=0)\ndetail(height=20)\nsummary(height=20)\n"
+               u"table(column=(type=char(20) name=title dbname=\"t.title\") column=(type=date name=hired"
+               u" dbname=\"t.hired\") retrieve=\"SELECT title, hired FROM t\")\n"
+               u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"100\" height=\"16\" name=title tabsequence=10)\n"
+               u"column(band=detail id=2 x=\"110\" y=\"2\" width=\"100\" height=\"16\" name=hired tabsequence=20"
+               u" editmask.mask=\"yyyy-mm-dd\" editmask.ddcalendar=yes)\n"
+               u"compute(band=summary name=n expression=\"count(title for all)\" x=\"2\" y=\"2\" height=\"16\""
+               u" width=\"100\")\n";
+    }
+    std::vector<HWND> ShownChildren() {
+        std::vector<HWND> shown;
+        for (HWND child = GetWindow(window_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (IsWindowVisible(child)) shown.push_back(child);
+        return shown;
+    }
+};
+
+// Rows that go away under an open editor take it with them: with no rows
+// left no editor stays drawn over the summary that moves up.
+TEST_F(MaskedEditorTest, NoEditorIsLeftWhenTheRowsGo) {
+    const std::vector<std::pair<const char*, std::function<void(LXInstance*)>>> ways = {
+        {"reset", [](LXInstance* in) { ResetEntry(in); }},
+        {"query mode, its criteria typed",
+         [this](LXInstance* in) {
+             for (const char16_t* mode : {u"lorvantine.querymode=yes", u"lorvantine.querymode=no"}) {
+                 char16_t* error = ModifyInstance(in, mode);
+                 ASSERT_EQ(error, nullptr) << text16::ToUtf8(error);
+                 if (HWND criteria = Edit(0, 2); criteria != nullptr && in->Flag2(lxFlag2QueryMode))
+                     Type(criteria, u">2015-01-01");
+             }
+             ResetEntry(in);
+         }},
+        {"rows deleted",
+         [](LXInstance* in) {
+             while (in->tableData->primaryBuffer->rowCount > 0) DeleteRowEntry(in, 1);
+         }},
+        // The report's Query button turns the redraw off while it switches:
+        // the window of the date left behind must go all the same.
+        {"the Query button twice",
+         [this](LXInstance* in) {
+             ASSERT_EQ(RunButtonActionCode(in, nullptr, buttonActionQueryMode, -1), 0);
+             ASSERT_TRUE(in->Flag2(lxFlag2QueryMode));
+             lvPumpMessages();
+             UpdateWindow(window_);
+             for (HWND shown : ShownChildren())
+                 EXPECT_EQ(shown, editors_->CurrentEditor()) << "a data editor shows over the criteria";
+             // The criterion goes to the title: the date is left in query
+             // mode.
+             const HWND criteria = Edit(0, 1);
+             ASSERT_NE(criteria, nullptr);
+             Type(criteria, u"zzz");
+             ASSERT_EQ(RunButtonActionCode(in, nullptr, buttonActionQueryMode, -1), 0);
+             ASSERT_FALSE(in->Flag2(lxFlag2QueryMode));
+             ResetEntry(in);
+         }},
+    };
+    for (const auto& [way, loseRows] : ways) {
+        SCOPED_TRACE(way);
+        for (const char16_t* hired : {u"2011-03-14", u"2019-01-21"}) {
+            const int32_t row = InsertRowEntry(in_, 0);
+            ASSERT_GT(row, 0);
+            ASSERT_EQ(SetItemFromText(in_, bufferPrimary, row, 2, hired), 0);
+        }
+        const HWND editor = Edit(0, 2);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(IsWindowVisible(editor));
+        loseRows(in_);
+        lvPumpMessages();
+        UpdateWindow(window_);
+        EXPECT_FALSE(IsWindowVisible(editor)) << "the editor stays over the rows' place";
+        EXPECT_TRUE(ShownChildren().empty()) << "a window is left over the rows' place";
+    }
 }
 
 // Tab from an editor to a check box: the keys go to the report window,
