@@ -86,6 +86,18 @@ void ShowChildRow(LXInstance* child, int32_t row) {
     if (child->window != nullptr) SendMessageW(child->window, LXM_SCROLLTOROW, 0, LPARAM(row));
 }
 
+}  // namespace
+
+void RevealDropDownValue(LXInstance* child) {
+    if (child == nullptr || child->window == nullptr || child->tableData == nullptr) return;
+    const int32_t current = child->tableData->currentRow + 1;
+    const bool marked = current >= 1 && current <= ChildRows(child) && IsRowSelected(child, current) == 1;
+    SendMessageW(child->window, LXM_SCROLLTOROW, 0, LPARAM(marked ? current : 1));
+    if (!marked) SelectRow(child, 0, false, false);
+}
+
+namespace {
+
 // The current column's child when popup is its popup window.
 LXInstance* CurrentChildFor(HWND popup, LXInstance* parent, const ColumnDefinition** column) {
     if (parent == nullptr || !IsLiveInstance(parent)) return nullptr;

@@ -78,6 +78,11 @@ int DropDownTypeAhead(HWND popup, LXInstance* parent, const char16_t* typed);
 int32_t DropDownFindByPrefix(HWND popup, LXInstance* parent, const char16_t* text);
 // The height of a drop-down report popup showing lines rows of the child.
 int DropDownReportHeight(LXInstance* instance, LXInstance* child, int lines);
+
+// A drop-down report's popup just opened shows the row of the column's
+// value (the child's current row when it is selected), or its first row
+// when none is selected.
+void RevealDropDownValue(LXInstance* child);
 // Retrieves the children (of the column, or of every drop-down report
 // column for null) that have no rows yet, through the parent's own
 // connection: the child is given the transaction record itself for the

@@ -94,7 +94,14 @@ void PlaceDropDownPopup(LXInstance* instance, HWND popup, HWND editor, int code)
     if (code == kClosePopup) {
         if (EditManager* editors = EditManagerOf(instance)) editors->toggling = false;
     }
+    const bool wasShown = IsWindowVisible(popup) != FALSE;
     instance->root->dropDownStyle->ShowPopup(popup, editor, code, rtl);
+    // The child report was scrolled to the value while its popup had no
+    // size yet: once open it shows the value's row.
+    if (code == kOpenPopup && !wasShown && IsWindowVisible(popup)) {
+        LXInstance* child = DropDownChildOf(instance, column);
+        if (child != nullptr && child->window == popup) RevealDropDownValue(child);
+    }
 }
 
 EditSlot* EditManager::CurrentSlot() {

@@ -339,7 +339,9 @@ void EditManager::SetText(const char16_t* value) {
                 if (child->window != nullptr) SendMessageW(child->window, LXM_SCROLLTOROW, 0, LPARAM(row));
                 if (std::optional<std::u16string> shown = DropDownDisplayOfRow(in, column, row)) text = *shown;
             } else if (child->window != nullptr) {
+                // The move to the first row marks it: no row holds the value.
                 SendMessageW(child->window, LXM_SCROLLTOROW, 0, 1);
+                SelectRow(child, 0, false, false);
             }
         }
         SetEditorTextAsEngine(in, currentEditor, text);

@@ -303,7 +303,10 @@ LRESULT ReportWorkers::OnClickEvent(LXInstance* instance, uint16_t code, int x, 
 LRESULT ReportWorkers::OnChildCommand(LXInstance* instance, WPARAM wParam, LPARAM lParam) {
     return ReportChildCommand(instance, wParam, lParam);
 }
-HBRUSH ReportWorkers::ControlColour(LXInstance* instance, int kind, HDC dc, HWND) {
+HBRUSH ReportWorkers::ControlColour(LXInstance* instance, int kind, HDC dc, HWND control) {
+    // A static window that is the current item's editor (the face of a
+    // drop-down) takes the editor's colours; the size box, the scroll bars'.
+    if (kind == 6 && control != nullptr && control == GetEditWindow(instance)) kind = 1;
     return ReportControlColour(instance, kind, dc);
 }
 LRESULT ReportWorkers::OnWheel(LXInstance* instance, WPARAM wParam, LPARAM, int rowStep) {

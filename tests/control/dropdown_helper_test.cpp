@@ -26,8 +26,11 @@
 #include "objects/column.h"
 #include "platform/shr/files.h"
 #include "platform/shr/text16.h"
+#include "platform/win/gdi.h"
+#include "platform/win/input.h"
 #include "platform/win/message.h"
 #include "platform/win/window.h"
+#include "platform/win/winconst.h"
 #include "temp_folder.h"
 
 namespace {
@@ -365,6 +368,104 @@ TEST_F(DropDownChildLoadTest, AChildNamingItselfStopsTheChain) {
     ASSERT_NE(child, nullptr);
     const auto* inner = static_cast<const ColumnDefinition*>(child->tableData->columns[1].object);
     EXPECT_EQ(DropDownChildOf(child, inner), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char16_t kOpenOwnerClass[] = u"lvDropDownOpenOwner";
+
+// A parent whose column shows the names of a child of twelve rows in a
+// popup three rows high; its first row holds the tenth name's id, its
+// second none.
+class DropDownOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = shTempDirCreate(u"lvddopen");
+        ASSERT_FALSE(dir_.empty());
+        SetReportFolders({dir_});
+        std::string rows;
+        for (int id = 1; id <= 12; ++id)
+            rows += (id > 1 ? ", " : "") + std::to_string(id) + ", \"name " + std::to_string(id) + "\"";
+        std::ofstream(text16::ToUtf8(dir_) + "/names.lxs", std::ios::binary)
+            << "release 10;\nlorvantine(units=1 processing=0)\ndetail(height=18)\n"
+               "table(column=(type=long name=id dbname=\"c.id\") column=(type=char(20) name=name dbname=\"c.name\"))\n"
+               "column(band=detail id=2 x=\"2\" y=\"1\" width=\"90\" height=\"16\" name=name)\n"
+               "data("
+            << rows << ")\n";
+        const char16_t* source =
+            u"release 10;\nlorvantine(units=1 processing=0 color=16777215)\ndetail(height=24)\n"
+            u"table(column=(type=long name=pick dbname=\"p.pick\"))\n"
+            u"column(band=detail id=1 x=\"2\" y=\"2\" width=\"120\" height=\"20\" name=pick tabsequence=10"
+            u" ddlx.name=names ddlx.displaycolumn=name ddlx.datacolumn=id ddlx.useasborder=yes ddlx.lines=3"
+            u" ddlx.vscrollbar=yes)\ndata(10, null)\n";
+        char16_t error[256] = {};
+        parent_ = lxCompile(source, error, nullptr, 0);
+        ASSERT_NE(parent_, nullptr) << text16::ToUtf8(error);
+        window_ = lxCreateControlWindow(nullptr, u"report", WS_CHILD | WS_VISIBLE, 0, 0, 200, 80, owner_.window,
+                                        reinterpret_cast<HMENU>(intptr_t(7)), nullptr, parent_);
+        ASSERT_NE(window_, nullptr);
+        lvPumpMessages();
+        column_ = static_cast<const ColumnDefinition*>(parent_->tableData->columns[1].object);
+        child_ = DropDownChildOf(parent_, column_);
+        ASSERT_NE(child_, nullptr);
+        ASSERT_NE(child_->window, nullptr);
+    }
+    void TearDown() override {
+        if (window_ != nullptr && IsWindow(window_)) DestroyWindow(window_);
+        if (parent_ != nullptr && IsLiveInstance(parent_)) DestroyRuntime(parent_);
+        lvResetQueue();
+        SetReportFolders({});
+        RemoveTempFolder(dir_);
+    }
+
+    OwnerWindow owner_{kOpenOwnerClass};
+    std::u16string dir_;
+    LXInstance* parent_ = nullptr;
+    LXInstance* child_ = nullptr;
+    HWND window_ = nullptr;
+    const ColumnDefinition* column_ = nullptr;
+};
+
+// F4 opens the popup on the value's row, marked, however far down it lies;
+// without a value nothing is marked and the first row shows, also after a
+// popup that was scrolled down. The face keeps showing the value: its text
+// is drawn in another colour than its background.
+TEST_F(DropDownOpenTest, TheOpenedPopupShowsTheValue) {
+    struct Case {
+        int32_t row;     // the parent's row, 0-based
+        int32_t marked;  // the child's row marked, 1-based; 0 none
+    } cases[] = {{0, 10}, {1, 0}, {0, 10}};
+    EditManager* editors = EditManagerOf(parent_);
+    ASSERT_NE(editors, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        editors->Show(c.row, 0, true, false, -1);
+        UpdateWindow(window_);
+        HWND face = editors->CurrentEditor();
+        ASSERT_NE(face, nullptr);
+        SetFocus(face);
+        ASSERT_EQ(editors->ToggleDropDown(VK_F4), 1);
+        lvPumpMessages();
+        ASSERT_TRUE(IsWindowVisible(child_->window));
+        const TableData* rows = child_->tableData;
+        ASSERT_LT(rows->lastVisibleRow - rows->firstVisibleRow, 11) << "the popup shows every row";
+        if (c.marked > 0) {
+            EXPECT_EQ(IsRowSelected(child_, c.marked), 1);
+            EXPECT_LE(rows->firstVisibleRow, c.marked - 1);
+            EXPECT_GE(rows->lastVisibleRow, c.marked - 1) << "the value's row is out of sight";
+        } else {
+            for (int32_t row = 1; row <= 12; ++row) EXPECT_EQ(IsRowSelected(child_, row), 0) << row;
+            EXPECT_EQ(rows->firstVisibleRow, 0);
+        }
+        HDC dc = GetDC(face);
+        SendMessageW(window_, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(face));
+        EXPECT_NE(GetTextColor(dc), GetBkColor(dc)) << "the face's text vanishes into its background";
+        ReleaseDC(face, dc);
+        ASSERT_EQ(editors->ToggleDropDown(VK_F4), 1);
+        EXPECT_FALSE(IsWindowVisible(child_->window));
+    }
 }
 
 }  // namespace
