@@ -16,7 +16,8 @@
 #      cannot connect) and the change stays; saved again once the lock is
 #      gone.
 #   5. The employee badges: the Manager column's drop-down report (the
-#      names beside the report) opens with F4 and picks a manager with Down
+#      names beside the report) opens with F4 on the manager's row, marked,
+#      while the face keeps showing the name, and picks a manager with Down
 #      and Return; the view warns of nothing drop-down. Without that report
 #      beside it the view warns on standard error, naming it.
 #   6. A report whose drop-down report exists nowhere: each command that
@@ -191,6 +192,13 @@ grep -aq "drop-down report" "$dir/view.err" && fail "the badges warned of their 
 click 650 336
 xdotool key F4
 sleep 0.5
+# The names open on Alice Moreau, the tenth, marked on the popup's last
+# line (the screen's pixel row 482); the face keeps showing her name.
+xwd -root -silent -out "$dir/open.xwd" || fail "the screen's pixels could not be read"
+[ "$(python3 "$(dirname "$0")/window_pixels.py" room "$dir/open.xwd" 482)" != -1 ] ||
+  fail "the opened names do not show the manager's row marked"
+[ "$(python3 "$(dirname "$0")/window_pixels.py" ink "$dir/open.xwd" 410 330 140 14)" -gt 20 ] ||
+  fail "the manager's face blanks while the names are open"
 xdotool key Down Return
 xdotool key ctrl+s
 expect_value "(SELECT manager_id FROM employees WHERE emp_id = 102)" 202
