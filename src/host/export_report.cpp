@@ -374,7 +374,7 @@ int ExportXhtml(LXInstance* instance, ExportRequest* request, int32_t rows, char
         settings.firstRowOnPage = 0;
         settings.xmlInline = 0;
         settings.hostTransforms = 1;
-        settings.PlaceFilesIn(folder, u"");
+        settings.PlaceFilesIn(folder, u"", text16::FromUtf8(name));
         stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url);
         data = text16::ToUtf8(settings.files[int(WebSideFile::XmlData)].url);
     };

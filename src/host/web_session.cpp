@@ -479,7 +479,7 @@ bool XhtmlReport(WebPage* page, WebPageParts* parts, std::u16string* context) {
     std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& settings) {
         settings.xmlInline = 0;
         settings.hostTransforms = 1;
-        settings.PlaceFilesIn(page->sideFolder, base);
+        settings.PlaceFilesIn(page->sideFolder, base, text16::FromUtf8(page->report->name));
         for (const WebOutputNames& f : settings.files)
             if (!f.url.empty()) page->sideFiles.insert(text16::ToUtf8(f.url.substr(base.size())));
         page->stylesheet = text16::ToUtf8(settings.files[int(WebSideFile::Xslt)].url.substr(base.size()));

@@ -86,6 +86,14 @@ std::u16string WebSideFileName(WebSideFile file, const WebFileNaming& n) {
     return {};
 }
 
+std::u16string WebSideFilePrefix(std::u16string_view pageName) {
+    if (!IsPlainPublishName(pageName)) return std::u16string();
+    std::u16string prefix(pageName);
+    const char16_t last = prefix.back();
+    if ((last >= u'0' && last <= u'9') || last == u'_') prefix += u'_';
+    return prefix;
+}
+
 bool IsPlainPublishName(std::u16string_view name) {
     return !name.empty() && name.find_first_of(u"/\\") == std::u16string_view::npos &&
            name.find(u"..") == std::u16string_view::npos && name.find(char16_t(0)) == std::u16string_view::npos;

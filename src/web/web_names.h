@@ -34,6 +34,12 @@ struct WebFileNaming {
 
 // The file name (after the prefix) of a side file.
 std::u16string WebSideFileName(WebSideFile file, const WebFileNaming& naming);
+// The prefix of a page's side files made from the page's own name, so that
+// the side files of pages of different names never share a name in one
+// folder: the name itself, with "_" added when it ends in a digit or "_" (a
+// number after it would otherwise read as part of another page's name).
+// Empty for a name that is not a plain file name part.
+std::u16string WebSideFilePrefix(std::u16string_view pageName);
 
 struct WebOutputNames {
     std::u16string url;

@@ -178,9 +178,11 @@ WebFileNaming LXXHTMLGenArgs::Naming() const {
     return naming;
 }
 
-void LXXHTMLGenArgs::PlaceFilesIn(const std::string& folder, std::u16string_view urlBase) {
+void LXXHTMLGenArgs::PlaceFilesIn(const std::string& folder, std::u16string_view urlBase,
+                                  std::u16string_view pageName) {
     const WebFileNaming naming = Naming();
-    const std::u16string prefix = IsPlainPublishName(filePrefix) ? filePrefix : std::u16string(u"webLX");
+    std::u16string prefix = WebSideFilePrefix(pageName);
+    if (prefix.empty()) prefix = IsPlainPublishName(filePrefix) ? filePrefix : std::u16string(u"webLX");
     for (int f = 0; f < 6; ++f) {
         const auto file = WebSideFile(f);
         files[f] = WebOutputNames{};

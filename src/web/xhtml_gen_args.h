@@ -50,8 +50,10 @@ public:
     // file has no usable name; 0 otherwise.
     int32_t WriteJSInclude(WebScriptFile file, int32_t scriptOpen);
     // Places this run's side files in a folder the caller owns (a host
-    // that serves them), their URLs the base followed by the file's name.
-    void PlaceFilesIn(const std::string& folder, std::u16string_view urlBase);
+    // that serves them), their URLs the base followed by the file's name,
+    // each file named after the page (WebSideFilePrefix of pageName; the
+    // report's own prefix when that gives none).
+    void PlaceFilesIn(const std::string& folder, std::u16string_view urlBase, std::u16string_view pageName);
 
     std::u16string filePrefix;
     int32_t styleStamp = 0;

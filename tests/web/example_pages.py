@@ -1,7 +1,8 @@
 # The example reports as pages, for the page tests: the sample database
 # loaded afresh, every example exported as HTML (the table and the page
-# form) and XHTML into one folder, the examples served by "lorvantine
-# serve" on a free port, and the pages named as page_dump.js takes them.
+# form) into one folder and as XHTML into another (all pages side by side),
+# the examples served by "lorvantine serve" on a free port, and the pages
+# named as page_dump.js takes them.
 import argparse
 import glob
 import os
@@ -107,9 +108,11 @@ class Examples:
             run([self.cli, "export", self.report(example)] + common + ["--as", form, "--out",
                 os.path.join(self.out, name)], env=self.env, cwd=self.root)
             pages.append((form, "http:" + name, os.path.join(self.out, name)))
+        # Every example's XHTML page in one folder: each page keeps its own
+        # side files there.
         run([self.cli, "export", self.report(example)] + common + ["--as", "xhtml", "--out",
-            os.path.join(self.out, example)], env=self.env, cwd=self.root)
-        name = "%s/%s.html" % (example, example)
+            os.path.join(self.out, "xhtml")], env=self.env, cwd=self.root)
+        name = "xhtml/%s.html" % example
         pages.append(("xhtml", "http:" + name, os.path.join(self.out, name)))
         pages.append(("xhtml from its file", "file:" + name, os.path.join(self.out, name)))
         return pages

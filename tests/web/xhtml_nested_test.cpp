@@ -134,7 +134,7 @@ TEST_F(XhtmlNested, XmlPagesCarryEachRowsChildAsThatRowsData) {
     std::filesystem::create_directories(folder);
     XhtmlRunRequest request;
     request.xmlWeb = 1;
-    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& a) { a.PlaceFilesIn(folder, u"/r/"); };
+    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& a) { a.PlaceFilesIn(folder, u"/r/", u""); };
     std::u16string text;
     ASSERT_TRUE(GenerateXHTML(parent, request, &text, &prepare, nullptr));
     std::string xsl, xml;

@@ -183,7 +183,7 @@ Made MakePage(const char* source, const std::string& folder, bool keepPage) {
     std::filesystem::create_directories(folder);
     XhtmlRunRequest request;
     request.xmlWeb = 1;
-    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& a) { a.PlaceFilesIn(folder, u""); };
+    const std::function<void(LXXHTMLGenArgs&)> prepare = [&](LXXHTMLGenArgs& a) { a.PlaceFilesIn(folder, u"", u""); };
     const std::function<void(LXXHTMLAbsPositionRenderer&)> after = [](LXXHTMLAbsPositionRenderer&) {};
     std::u16string text;
     EXPECT_TRUE(GenerateXHTML(r.instance, request, &text, &prepare, keepPage ? &after : nullptr));
