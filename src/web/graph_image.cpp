@@ -2,10 +2,13 @@
 #include "web/graph_image.h"
 
 #include "core/instance.h"
+#include "core/units.h"
 #include "data/table_data.h"
 #include "definition/lorvantine.h"
 #include "definition/report_walk.h"
 #include "definition/web_settings.h"
+#include "expression/attr_eval.h"
+#include "objects/bitmap.h"
 #include "objects/button.h"
 #include "objects/graph.h"
 #include "objects/ole_gob.h"
@@ -19,17 +22,35 @@
 #include "resources/bitmaps.h"
 #include "web/object_presentation.h"
 
+#include <algorithm>
 #include <map>
+#include <tuple>
 #include <utility>
 
 #include <cstdio>
 
-// The writers in force on this thread, with the pictures written through
-// them (a picture's file and frame to its address, and the names taken).
+// The writers in force on this thread, with the images written through
+// them: a picture's file and frame (or a button action's name and code) to
+// its address, a graph's object and row to its name, and the names taken
+// by any image of the page.
 struct WebGraphImageScope::Kept {
     WebImageWriters writers;
-    std::map<std::pair<std::u16string, int32_t>, std::u16string> pictures;
+    struct Written {
+        std::u16string address;
+        WebPictureSize size;
+    };
+    std::map<std::tuple<std::u16string, int32_t, uint32_t>, Written> pictures;
+    std::map<std::pair<const void*, int32_t>, std::string> graphs;
     std::set<std::string> names;
+
+    // The name (with ".png") an image of the page takes: the wanted one,
+    // else the first of wanted_2, wanted_3, ... that no image took.
+    std::string Take(const std::string& wanted) {
+        std::string tried = wanted;
+        for (int n = 2; names.count(tried) != 0; ++n) tried = wanted + "_" + std::to_string(n);
+        names.insert(tried);
+        return tried + ".png";
+    }
 };
 
 namespace {
@@ -39,7 +60,7 @@ thread_local WebGraphImageScope::Kept* tKept = nullptr;
 }  // namespace
 
 WebGraphImageScope::WebGraphImageScope(WebImageWriters writers) : previous_(tKept) {
-    tKept = new Kept{std::move(writers), {}, {}};
+    tKept = new Kept{std::move(writers), {}, {}, {}};
 }
 
 WebGraphImageScope::~WebGraphImageScope() {
@@ -47,7 +68,7 @@ WebGraphImageScope::~WebGraphImageScope() {
     tKept = previous_;
 }
 
-bool WebGraphImageWriterInForce() { return tKept != nullptr && static_cast<bool>(tKept->writers.graph); }
+bool WebGraphImageWriterInForce() { return tKept != nullptr && static_cast<bool>(tKept->writers.picture); }
 
 namespace {
 
@@ -89,13 +110,6 @@ WebImageWriters GraphImageFiles(const std::string& folder, const std::string& pr
         return text16::FromUtf8(prefix + name);
     };
     WebImageWriters writers;
-    writers.graph = [=](HBITMAP bitmap, std::u16string_view object, int32_t row) -> std::u16string {
-        std::string png;
-        if (!lvBitmapPngBytes(bitmap, &png)) return std::u16string();
-        return write(PlainName(stem) + "_" + PlainName(text16::ToUtf8(object)) +
-                         (row >= 0 ? "_" + std::to_string(row + 1) : std::string()) + ".png",
-                     png);
-    };
     writers.picture = [=](std::string_view name, const std::string& bytes) -> std::u16string {
         return write(PlainName(stem) + "_" + std::string(name), bytes);
     };
@@ -104,59 +118,107 @@ WebImageWriters GraphImageFiles(const std::string& folder, const std::string& pr
 
 namespace {
 
-// The name a picture goes by beside its page: its file's name without the
-// folder and extension, in letters, digits and "_" (and a number when a
-// picture of another file took that name first).
-std::string PictureFileName(std::u16string_view file, int32_t page, std::set<std::string>* taken) {
+// The name a picture wants beside its page: its file's name without the
+// folder and extension, in letters, digits and "_".
+std::string PictureFileName(std::u16string_view file, int32_t page) {
     const size_t slash = file.find_last_of(u"/\\");
     std::u16string_view base = slash == std::u16string_view::npos ? file : file.substr(slash + 1);
     const size_t dot = base.rfind(u'.');
     if (dot != std::u16string_view::npos && dot > 0) base = base.substr(0, dot);
     std::string name = PlainName(text16::ToUtf8(base));
     if (page > 0) name += "_" + std::to_string(page);
-    std::string tried = name;
-    for (int n = 2; taken->count(tried) != 0; ++n) tried = name + "_" + std::to_string(n);
-    taken->insert(tried);
-    return tried + ".png";
+    return name;
+}
+
+// A graph's or OLE object's image for a row written through the writer in
+// force, under the name the object and row took first in this page.
+std::u16string WriteGraphImage(HBITMAP bitmap, const GobDefinition* object, int32_t row) {
+    std::string png;
+    if (!lvBitmapPngBytes(bitmap, &png)) return std::u16string();
+    const auto key = std::make_pair(static_cast<const void*>(object), row);
+    auto named = tKept->graphs.find(key);
+    if (named == tKept->graphs.end()) {
+        const std::string object16 = text16::ToUtf8(object->name != nullptr ? object->name : u"");
+        const std::string wanted = PlainName(object16) + (row >= 0 ? "_" + std::to_string(row + 1) : std::string());
+        named = tKept->graphs.emplace(key, tKept->Take(wanted)).first;
+    }
+    return tKept->writers.picture(named->second, png);
 }
 
 }  // namespace
 
-std::u16string WebPagePicture(LXInstance* instance, std::u16string_view file, int32_t page) {
+uint32_t WebPictureKey(LXInstance* instance, const GobDefinition* object) {
+    if (instance == nullptr || object == nullptr) return kNoPictureKey;
+    AttrExpr* key = nullptr;
+    if ((object->kind & 0xFF) == gobBitmap) key = static_cast<const BitmapDefinition*>(object)->transparentColor;
+    if ((object->kind & 0xFF) == gobButton) key = static_cast<const ButtonDefinition*>(object)->transparentColor;
+    return key != nullptr ? ResolveColor(uint32_t(EvalAttrLong(instance, key))) & 0xFFFFFFu : kNoPictureKey;
+}
+
+namespace {
+
+// The picture with the pixels of the key colour (0x00BBGGRR) made
+// transparent.
+void ClearKeyColour(shImage* image, uint32_t key) {
+    const uint32_t r = key & 0xFF, g = (key >> 8) & 0xFF, b = (key >> 16) & 0xFF;
+    for (uint32_t& p : image->pixels) {
+        const uint32_t a = p >> 24;
+        if (a == 0) continue;
+        auto full = [a](uint32_t v) { return std::min<uint32_t>(255, (v * 255 + a / 2) / a); };
+        if (full((p >> 16) & 0xFF) == r && full((p >> 8) & 0xFF) == g && full(p & 0xFF) == b) p = 0;
+    }
+}
+
+}  // namespace
+
+std::u16string WebPagePicture(LXInstance* instance, std::u16string_view file, int32_t page, uint32_t key,
+                              WebPictureSize* size) {
+    if (size != nullptr) *size = WebPictureSize{};
     // The host's own address for the file comes first.
     std::u16string mapped = HostFileName(instance, std::u16string(file).c_str());
     if (mapped != file || tKept == nullptr || !tKept->writers.picture) return mapped;
     if (file.empty()) return std::u16string();
-    const auto key = std::make_pair(std::u16string(file), page);
-    auto found = tKept->pictures.find(key);
-    if (found != tKept->pictures.end()) return found->second;
+    const auto at = std::make_tuple(std::u16string(file), page, key);
+    auto found = tKept->pictures.find(at);
+    if (found != tKept->pictures.end()) {
+        if (size != nullptr) *size = found->second.size;
+        return found->second.address;
+    }
     std::u16string address;
+    WebPictureSize own;
     if (shImageHandle image = shImageLoad(file, page)) {
+        own = WebPictureSize{image->width, image->height};
         std::string png;
-        if (shEncodeImage(*image, shImageFormat::Png, &png))
-            address = tKept->writers.picture(PictureFileName(file, page, &tKept->names), png);
+        bool encoded = false;
+        if (key == kNoPictureKey) {
+            encoded = shEncodePngKeepingAlpha(*image, &png);
+        } else {
+            shImage keyed = *image;
+            ClearKeyColour(&keyed, key);
+            encoded = shEncodePngKeepingAlpha(keyed, &png);
+        }
+        if (encoded) address = tKept->writers.picture(tKept->Take(PictureFileName(file, page)), png);
         shImageRelease(image);
     }
-    tKept->pictures.emplace(key, address);
+    if (address.empty()) own = WebPictureSize{};
+    tKept->pictures.emplace(at, WebGraphImageScope::Kept::Written{address, own});
+    if (size != nullptr) *size = own;
     return address;
 }
 
 std::u16string WebActionPicture(int32_t action, std::u16string_view name) {
     if (tKept == nullptr || !tKept->writers.picture || name.empty()) return std::u16string();
-    const auto key = std::make_pair(u"*" + std::u16string(name), action);
+    const auto key = std::make_tuple(u"*" + std::u16string(name), action, kNoPictureKey);
     auto found = tKept->pictures.find(key);
-    if (found != tKept->pictures.end()) return found->second;
+    if (found != tKept->pictures.end()) return found->second.address;
     std::u16string address;
     if (HBITMAP bitmap = LoadResourceBitmap(ButtonDefaultPicture(action), false)) {
         std::string png;
-        if (lvBitmapPngBytes(bitmap, &png)) {
-            const std::string plain = PlainName(text16::ToUtf8(name));
-            tKept->names.insert(plain);
-            address = tKept->writers.picture(plain + ".png", png);
-        }
+        if (lvBitmapPngBytes(bitmap, &png))
+            address = tKept->writers.picture(tKept->Take(PlainName(text16::ToUtf8(name))), png);
         DeleteObject(bitmap);
     }
-    tKept->pictures.emplace(key, address);
+    tKept->pictures.emplace(key, WebGraphImageScope::Kept::Written{address, {}});
     return address;
 }
 
@@ -234,8 +296,8 @@ std::u16string WebGraphImageSource(LXInstance* in, GobDefinition* object, int32_
                 buffer[1023] = 0;
                 source = buffer;
             }
-        } else if (tKept != nullptr && tKept->writers.graph) {
-            source = tKept->writers.graph(bitmap, name, row);
+        } else if (tKept != nullptr && tKept->writers.picture) {
+            source = WriteGraphImage(bitmap, object, row);
         }
         if (freeData && !ole) FreeGraphData(in, g, false);
     }

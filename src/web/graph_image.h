@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win/types.h"
-
 struct AttrExpr;
 struct GobDefinition;
 struct LXInstance;
@@ -31,18 +29,15 @@ PictureBox PictureBoxOf(const GobDefinition* object);
 using LXGraphImageCallback = int32_t (*)(void* bitmap, const char16_t* objectName, int32_t row, char16_t* buffer,
                                          int32_t capacity);
 
-// Where a page's graph images go when the report's host names none: the
-// generating host's writer of the drawn bitmap (with the object's name and
-// the row), which answers the image's address (empty: none). One writer is
-// in force on a thread from the making of a scope until its end.
-using WebGraphImageWriter = std::function<std::u16string(HBITMAP bitmap, std::u16string_view objectName, int32_t row)>;
-// The generating host's writer of a page's own pictures (its picture files
-// and the built-in pictures of its buttons' actions): the picture's bytes
-// under a plain file name, answering the address it has beside the page
-// (empty: none).
+// Where a page's images go when the report's host names none (its graphs
+// and OLE objects drawn for a row, its picture files and the built-in
+// pictures of its buttons' actions): the generating host's writer of an
+// image's PNG bytes under a plain file name, answering the address it has
+// beside the page (empty: none). The scope gives every image of the page a
+// name of its own: a name another image took first gets a number. One
+// writer is in force on a thread from the making of a scope until its end.
 using WebPictureWriter = std::function<std::u16string(std::string_view name, const std::string& bytes)>;
 struct WebImageWriters {
-    WebGraphImageWriter graph;
     WebPictureWriter picture;
 };
 class WebGraphImageScope {
@@ -63,23 +58,37 @@ private:
 // graph only as an image draw graphs only then).
 bool WebGraphImageWriterInForce();
 
-// Writers of a page's images as files: each graph image goes to
-// folder/STEM_OBJECT[_ROW].png (the object's name in letters, digits and
-// "_"; the row from 1 for a graph drawn for a row), each picture to
-// folder/STEM_NAME, replacing an older file (or a symbolic link standing at
-// the name, never written through) only once complete; its address
-// is prefix + that name. The names written go to *written (may be null). An
+// Writers of a page's images as files: each image goes to folder/STEM_NAME
+// (a graph's NAME is OBJECT[_ROW].png: the object's name in letters, digits
+// and "_", the row from 1 for a graph drawn for a row), replacing an older
+// file (or a symbolic link standing at the name, never written through) only
+// once complete; its address is prefix + that name. The names written go to
+// *written (may be null). An
 // image that cannot be written gets no address.
 WebImageWriters GraphImageFiles(const std::string& folder, const std::string& prefix, const std::string& stem,
                                 std::set<std::string>* written = nullptr);
 
+// No transparent colour: every pixel of a picture shows as it is.
+constexpr uint32_t kNoPictureKey = 0xFFFFFFFFu;
+// The colour a bitmap or button draws transparent (its transparentcolor
+// for the current row, resolved to 0x00BBGGRR); kNoPictureKey for none.
+uint32_t WebPictureKey(LXInstance* instance, const GobDefinition* object);
+
 // The address under which a page shows a picture file (page: the frame of
 // a picture of several, 0 the first). With a writer in force: the picture
 // read as drawing reads it (only from the picture folders) and written
-// beside the page as PNG, once for each file and frame; empty when it
-// cannot be read (the page shows no picture, as print draws none). Without
-// one: the name as the host maps it.
-std::u16string WebPagePicture(LXInstance* instance, std::u16string_view file, int32_t page = 0);
+// beside the page as PNG, keeping its transparent pixels and making those
+// of the key colour transparent too, once for each file, frame and key;
+// empty when it cannot be read (the page shows no picture, as print draws
+// none). Without one: the name as the host maps it.
+// size (may be null) receives the picture's own size in pixels (0 x 0
+// when it has none here).
+struct WebPictureSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+std::u16string WebPagePicture(LXInstance* instance, std::u16string_view file, int32_t page = 0,
+                              uint32_t key = kNoPictureKey, WebPictureSize* size = nullptr);
 // The engine's own picture of a button action (its action code) written
 // beside the page as NAME.png; empty without a writer in force or a picture
 // of the action.

@@ -1,8 +1,10 @@
 // LXHTML32: tag text of HTML 3.2, script blocks and page assembly.
 #include "web/html32_writer.h"
+#include "web/shape_css.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/shr/text16.h"
 #include "platform/shr/textbuffer.h"
@@ -577,14 +579,10 @@ void LXHTML32::Button(const char16_t* name, const char16_t* value, const char16_
 void LXHTML32::HorizontalRule(CellStyle* style) {
     Raw(u"<hr");
     if (style != nullptr) WriteStyleAttributes(style, true);
-    // A line's pen: its width and colour.
+    // A line's pen: its width, pattern and colour.
     if (style != nullptr && style->colorOnly && StyleGate()) {
-        char16_t color[16];
-        FormatRgb(ResolveColorCode(style->textColor), color);
-        Raw(u" STYLE=\"border:none;margin:0;border-top:");
-        Number("%ldpx", style->height > 0 ? style->height : 1);
-        Raw(u" solid ");
-        Raw(color);
+        Raw(u" STYLE=\"");
+        Raw(LineCss(*style));
         Raw(u"\"");
     }
     Raw(u">");

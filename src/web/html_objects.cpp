@@ -2,6 +2,7 @@
 // and presentation, whether it is written at all, and the control, static
 // text, picture, rule or box it becomes.
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 
@@ -36,6 +37,7 @@
 #include "objects/graph.h"
 #include "objects/groupbox.h"
 #include "objects/line.h"
+#include "objects/ole_gob.h"
 #include "objects/rect.h"
 #include "objects/text.h"
 #include "paint/shown_text.h"
@@ -55,6 +57,7 @@
 #include "web/html_generate.h"
 #include "web/html_presentation.h"
 #include "web/object_presentation.h"
+#include "web/shape_css.h"
 #include "web/html_renderer.h"
 #include "web/web_eval.h"
 #include "web/web_names.h"
@@ -210,6 +213,12 @@ int32_t PicturePage(LXInstance* instance, const GobDefinition* object) {
     return b->page != nullptr ? EvalAttrLong(instance, b->page) : 0;
 }
 
+bool IsTiledPicture(LXInstance* instance, const GobDefinition* object) {
+    if (object == nullptr || (object->kind & 0xFF) != gobBitmap) return false;
+    auto* b = static_cast<const BitmapDefinition*>(object);
+    return b->stretch == nullptr || EvalAttrLong(instance, b->stretch) == 0;
+}
+
 std::u16string WebPictureText(LXInstance* instance, const GobDefinition* object) {
     if (object == nullptr) return std::u16string();
     AttrExpr* accessible = nullptr;
@@ -318,7 +327,7 @@ std::u16string WebButtonPicture(LXInstance* instance, const char16_t* resourceBa
     }
     const char16_t* file = picture.empty() && b->filename != nullptr ? EvalWebText(instance, b->filename) : nullptr;
     if (file != nullptr && file[0] != 0) {
-        if (!base) picture = WebPagePicture(instance, file);
+        if (!base) picture = WebPagePicture(instance, file, 0, WebPictureKey(instance, button));
         if (base || picture == file) picture = WebPictureSource(instance, resourceBase, file, true);
     }
     return picture;
@@ -375,6 +384,14 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         NarrowForThinBorder(style, 3, page);
         WidenForThinBorder(style, 3, page);
     };
+    // A picture's frame: the object's border drawn inside its box.
+    auto frame = [&](AttrExpr* border) {
+        const int32_t code = border != nullptr ? EvalAttrLong(in, border) : 0;
+        if (code < 1 || code > 8) return;
+        style->borderStyle = int16_t(code);
+        style->borderWidth = code >= 5 ? 2 : 1;
+        style->borderInside = 1;
+    };
     // A single-line auto-sizing object of an auto-sizing detail band grows
     // by the lines its text wraps to at its width.
     auto wrapLines = [&](AttrExpr* height) {
@@ -418,6 +435,7 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
         style->y = Y(in, b->y);
         style->width = X(in, b->width);
         style->height = Y(in, b->height);
+        frame(b->border);
         return;
     }
     case gobColumn: {
@@ -489,16 +507,28 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
     case gobLine: {
         auto* l = static_cast<LineDefinition*>(object);
         const int32_t x1 = X(in, l->x1), y1 = Y(in, l->y1), x2 = X(in, l->x2), y2 = Y(in, l->y2);
+        const int32_t pen = l->pen.style != nullptr ? EvalAttrLong(in, l->pen.style) : 0;
+        // Its pen as print draws it: a pattern only a pixel wide, no pen
+        // draws nothing.
+        style->lineStyle = pen;
+        style->lineWidth = pen == 5 ? 0 : pen >= 1 && pen <= 4 ? 1 : std::max(1, X(in, l->pen.width));
+        if (l->pen.color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, l->pen.color));
         style->x = x1;
         style->y = y1;
         style->width = x2 - x1;
         if (y1 != y2) {
+            // A slanting (or upright) line: as long as it is, turned about
+            // its start, the middle of its pen on the line; a page that
+            // cannot turn it leaves it out (no height).
+            const double dx = x2 - x1, dy = y2 - y1;
+            style->width = int32_t(std::lround(std::sqrt(dx * dx + dy * dy)));
+            style->lineTurn = int32_t(std::lround(std::atan2(dy, dx) * 18000.0 / 3.14159265358979323846));
+            style->y = y1 - style->lineWidth / 2;
             style->height = 0;
+            style->colorOnly = 1;
             return;
         }
-        const int32_t pen = l->pen.style != nullptr ? EvalAttrLong(in, l->pen.style) : 0;
         style->height = pen == 0 ? std::max(1, X(in, l->pen.width)) : pen == 5 ? 0 : -1;
-        if (l->pen.color != nullptr) style->textColor = uint32_t(EvalAttrLong(in, l->pen.color));
         style->colorOnly = 1;
         return;
     }
@@ -522,6 +552,10 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
             }
             style->borderStyle = pen >= 0 && pen <= 4 ? 2 : 0;
             style->borderWidth = pen == 0 ? std::max(1, X(in, r->pen.width)) : 1;
+            style->lineStyle = pen;
+            // A hollow brush fills nothing.
+            const int32_t hatch = r->brush.hatch != nullptr ? EvalAttrLong(in, r->brush.hatch) : 6;
+            if (hatch < 0 || hatch > 6) style->transparent = 1;
             style->colorOnly = 1;
             style->borderInside = 1;
             std::copy_n(u"DUMMY", 6, style->font);
@@ -572,6 +606,8 @@ void PresentWebObject(const WebObjectPage& at, GobDefinition* object, CellStyle*
             style->width = X(in, box.width);
             style->height = Y(in, box.height);
         }
+        if ((object->kind & 0xFF) == gobGraph) frame(static_cast<GraphDefinition*>(object)->border);
+        if ((object->kind & 0xFF) == gobOle) frame(static_cast<OleGobDefinition*>(object)->border);
         return;
     }
     case gobButton: {
@@ -610,6 +646,7 @@ int LXHTMLRenderer::IsObjectRendered(GobDefinition* object, CellStyle* objectSty
     WebObjectPage p;
     p.instance = instance_;
     p.settings = settings_;
+    p.shapes = DrawsShapes();
     return IsWebObjectRendered(p, object, objectStyle, bandStyle);
 }
 
@@ -628,7 +665,9 @@ int IsWebObjectRendered(const WebObjectPage& at, GobDefinition* object, CellStyl
         if (!at.shapes) return 0;
         break;
     case gobLine:
-        if (objectStyle != nullptr && objectStyle->height == 0) return 0;
+        // A slanting line only where the page turns it.
+        if (objectStyle != nullptr && objectStyle->height == 0 && !(at.shapes && objectStyle->lineWidth > 0))
+            return 0;
         break;
     case gobGraph:
     case gobOle:
@@ -834,9 +873,40 @@ void LXHTMLRenderer::WriteGroupBox(GobDefinition* object, CellStyle* style, cons
 void LXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, const char16_t* file, HtmlLink* link) {
     // The picture beside the page (or as the host names it); a picture that
     // cannot be read shows nothing, as in print.
-    std::u16string source = WebPagePicture(instance_, file != nullptr ? file : u"", PicturePage(instance_, object));
+    WebPictureSize own;
+    std::u16string source = WebPagePicture(instance_, file != nullptr ? file : u"", PicturePage(instance_, object),
+                                           WebPictureKey(instance_, object), &own);
     std::replace(source.begin(), source.end(), u'\\', u'/');
-    if (source.empty()) return;
+    const bool framed = style->borderInside && style->borderStyle >= 1 && style->borderStyle <= 8 &&
+                        (settings_ == nullptr || !settings_->browser.isNetscape || settings_->browser.version >= 6);
+    if (source.empty()) {
+        // A picture that does not read leaves its frame, as print draws it.
+        if (framed && style->width > 0 && style->height > 0) {
+            std::u16string attrs = u" STYLE=\"";
+            EscapeHtmlAttribute(&attrs, ShapeCss(*style, style->width, style->height, false, false));
+            attrs += u"\"";
+            const bool positioned = settings_ != nullptr && settings_->positionedLayout;
+            Writer()->DivBegin(attrs.c_str(), positioned ? style : nullptr, nullptr);
+            Writer()->DivEnd();
+        }
+        return;
+    }
+    // Repeated at its own size across a box of another size.
+    const bool linked = link != nullptr && link->link != nullptr;
+    if (!linked && IsTiledPicture(instance_, object) && own.width > 0 && style->width > 0 && style->height > 0 &&
+        (own.width != style->width || own.height != style->height) &&
+        (settings_ == nullptr || !settings_->browser.isNetscape || settings_->browser.version >= 6)) {
+        std::u16string attrs = u" ROLE=\"img\" ARIA-LABEL=\"";
+        EscapeHtmlAttribute(&attrs, WebPictureText(instance_, object));
+        attrs += u"\" STYLE=\"";
+        EscapeHtmlAttribute(&attrs, TiledPictureCss(source, style->width, style->height) +
+                                        (framed ? FrameCss(*style) : std::u16string()));
+        attrs += u"\"";
+        const bool positioned = settings_ != nullptr && settings_->positionedLayout;
+        Writer()->DivBegin(attrs.c_str(), positioned ? style : nullptr, nullptr);
+        Writer()->DivEnd();
+        return;
+    }
     WriteImage(object, style, source.c_str(), link);
 }
 
@@ -854,10 +924,16 @@ void LXHTMLRenderer::WriteImage(GobDefinition* object, CellStyle* style, const c
         w->SpanBegin(nullptr, style, nullptr, nullptr);
         w->Image(file, alt.c_str(), style->height, style->width, nullptr, nullptr);
         w->SpanEnd();
-    } else if (netscape) {
-        w->Image(file, alt.c_str(), style->height, style->width, nullptr, style);
     } else {
-        w->Image(file, alt.c_str(), -1, -1, nullptr, style);
+        // At the size print draws it: stretched over its box, its frame
+        // inside it.
+        std::u16string frame;
+        if (style->borderInside && style->borderStyle >= 1 && style->borderStyle <= 8 && !netscape) {
+            frame = u" STYLE=\"";
+            EscapeHtmlAttribute(&frame, FrameCss(*style));
+            frame += u"\"";
+        }
+        w->Image(file, alt.c_str(), style->height, style->width, frame.empty() ? nullptr : frame.c_str(), style);
     }
     if (anchored) w->AnchorEnd();
 }

@@ -104,6 +104,9 @@ public:
     // Whether the object is written (its kind, button action, visible
     // expression; an object below a band of the given height is not).
     int IsObjectRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle);
+    // Whether the layout draws shapes (ellipses, round rectangles, frames)
+    // itself.
+    virtual bool DrawsShapes() const { return false; }
     void RenderObjectIfRendered(GobDefinition* object, CellStyle* objectStyle, CellStyle* bandStyle,
                                 const char16_t* text);
     // For an object written as static text (a text, a computed field the

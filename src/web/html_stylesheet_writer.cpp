@@ -1,6 +1,7 @@
 // The style-sheet HTML writers: class rules per distinct look, colours as
 // CSS text, positions and sizes, and the HTML 4.0 constructs.
 #include "web/html_stylesheet_writer.h"
+#include "web/shape_css.h"
 
 #include <charconv>
 #include <cstdio>
@@ -262,6 +263,12 @@ void LXHTML32WithStyleSheet::WriteStyleAttributes(CellStyle* style, bool withTab
 void LXHTML32WithStyleSheet::HorizontalRule(CellStyle* style) {
     Raw(u"<hr");
     if (style != nullptr) WriteStyleAttributes(style, true);
+    // A line's pen: its width, pattern and colour.
+    if (style != nullptr && style->lineWidth > 0 && StyleGate()) {
+        Raw(u" STYLE=\"");
+        Raw(LineCss(*style));
+        Raw(u"\"");
+    }
     Raw(u">");
     BodyLineEnd();
 }

@@ -82,6 +82,9 @@ std::u16string WebPictureText(LXInstance* instance, const GobDefinition* object)
 bool IsPictureCompute(LXInstance* instance, const GobDefinition* object);
 // The frame a bitmap object shows of its picture (0: the first).
 int32_t PicturePage(LXInstance* instance, const GobDefinition* object);
+// A bitmap object that repeats its picture across its box at the picture's
+// own size (not stretched over it), as print draws it.
+bool IsTiledPicture(LXInstance* instance, const GobDefinition* object);
 // "&&" in a label stands for one ampersand.
 std::u16string WebLabelText(std::u16string_view text);
 // The link's arguments as "name=value" pairs joined by "&" (one before the

@@ -322,3 +322,84 @@ std::vector<uintptr_t> PlaceCells(const std::vector<TableCell*>& band, int32_t r
         if (grid[size_t(r) * size_t(columns)] == 0) grid[size_t(r) * size_t(columns)] = kGridEmptyRow;
     return grid;
 }
+
+void AssignHolders(const std::vector<TableCell*>& band, const std::vector<PixelBox>& boxes,
+                   const std::function<bool(const TableCell*)>& canHold) {
+    auto area = [](const PixelBox& b) { return int64_t(b.right - b.left) * int64_t(b.bottom - b.top); };
+    auto holds = [](const PixelBox& outer, const PixelBox& inner) {
+        return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
+               inner.bottom <= outer.bottom;
+    };
+    std::vector<size_t> shapes;
+    for (size_t i = 0; i < band.size(); ++i)
+        if (canHold(band[i])) shapes.push_back(i);
+    // Smallest first: the first that holds a cell is its holder.
+    std::stable_sort(shapes.begin(), shapes.end(), [&](size_t a, size_t b) {
+        const int64_t aa = area(boxes[a]), ab = area(boxes[b]);
+        return aa != ab ? aa < ab : a > b;
+    });
+    for (size_t i = 0; i < band.size(); ++i) {
+        band[i]->holder = nullptr;
+        for (size_t h : shapes) {
+            if (h == i || !holds(boxes[h], boxes[i])) continue;
+            if (area(boxes[h]) == area(boxes[i]) && h > i) continue;
+            band[i]->holder = band[h];
+            break;
+        }
+    }
+}
+
+HeldGrid BuildHeldGrid(const PixelBox& inside, const std::vector<TableCell*>& held, const std::vector<PixelBox>& boxes,
+                       bool resolveOverlaps) {
+    HeldGrid grid;
+    if (held.empty()) return grid;
+    for (size_t i = 0; i < held.size(); ++i) {
+        TableCell* c = held[i];
+        c->left = boxes[i].left;
+        c->top = boxes[i].top;
+        c->right = std::max(boxes[i].right, boxes[i].left + 1);
+        c->bottom = std::max(boxes[i].bottom, boxes[i].top + 1);
+        c->fineLeft = c->fineRight = 0;
+        c->active = 1;
+    }
+    if (resolveOverlaps) ResolveBandOverlaps(held);
+    // The inside's edges open the grid's first and last rows and columns.
+    TableCell frame{};
+    frame.left = inside.left;
+    frame.right = std::max(inside.right, inside.left + 1);
+    frame.top = inside.top;
+    frame.bottom = std::max(inside.bottom, inside.top + 1);
+    frame.active = 1;
+    frame.sequence = 0;
+    std::vector<TableCell*> all;
+    for (TableCell* c : held)
+        if (c->active != 0) all.push_back(c);
+    all.push_back(&frame);
+    std::vector<TableColumn> columns;
+    AssignColumns(all, columns);
+    BuildRows(all);
+    // Row edges: the y of each row boundary.
+    int32_t rowEnd = frame.endRow, columnEnd = frame.endColumn;
+    for (TableCell* c : all) {
+        rowEnd = std::max(rowEnd, c->endRow);
+        columnEnd = std::max(columnEnd, c->endColumn);
+    }
+    std::vector<int32_t> edges(size_t(rowEnd) + 1, 0);
+    for (TableCell* c : all) {
+        edges[size_t(c->firstRow)] = c->top;
+        edges[size_t(c->endRow)] = c->bottom;
+    }
+    const int32_t firstRow = frame.firstRow, firstColumn = frame.firstColumn;
+    for (int32_t r = firstRow; r < rowEnd; ++r) grid.heights.push_back(edges[size_t(r) + 1] - edges[size_t(r)]);
+    for (int32_t k = firstColumn; k < columnEnd && size_t(k) < columns.size(); ++k)
+        grid.widths.push_back(columns[size_t(k)].right - columns[size_t(k)].left);
+    all.pop_back();
+    for (TableCell* c : all) {
+        c->firstRow -= firstRow;
+        c->endRow -= firstRow;
+        c->firstColumn -= firstColumn;
+        c->endColumn -= firstColumn;
+    }
+    grid.slots = PlaceCells(all, int32_t(grid.heights.size()), int32_t(grid.widths.size()));
+    return grid;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "web/text_renderer.h"
@@ -23,6 +24,9 @@ struct TableCell {
     // left and right before they were snapped to the grid, thousandths of
     // a grid unit; both 0 where they were grid units already.
     int64_t fineLeft, fineRight;
+    // The shape the object stands in (its cell laid out in the shape's own
+    // grid); null for a cell of its band's grid.
+    TableCell* holder;
 };
 
 
@@ -55,3 +59,29 @@ int32_t BuildRows(const std::vector<TableCell*>& band);
 // order; a later cell erases an earlier one it meets. Rows whose first slot
 // stays empty carry kGridEmptyRow there.
 std::vector<uintptr_t> PlaceCells(const std::vector<TableCell*>& band, int32_t rows, int32_t columns);
+
+// Pixel boxes of one band's cells (the same order as the cells).
+struct PixelBox {
+    int32_t left, top, right, bottom;
+};
+
+// Sets each cell's holder: the smallest cell that can hold others (canHold)
+// whose box holds the cell's box whole; of two of the same size the one
+// before in band order holds the other. Cells and boxes of one band, in
+// band order.
+void AssignHolders(const std::vector<TableCell*>& band, const std::vector<PixelBox>& boxes,
+                   const std::function<bool(const TableCell*)>& canHold);
+
+// The grid a shape lays out the objects it holds in, in pixels from the
+// top left corner of the inside of the shape (within its border, below the
+// caption on its top): column widths, row heights, and the slots (rows x
+// columns, as PlaceCells fills them). The held cells take the grid's
+// places (their boxes become the given pixel boxes, their rows and columns
+// the grid's).
+struct HeldGrid {
+    std::vector<int32_t> widths;
+    std::vector<int32_t> heights;
+    std::vector<uintptr_t> slots;
+};
+HeldGrid BuildHeldGrid(const PixelBox& inside, const std::vector<TableCell*>& held, const std::vector<PixelBox>& boxes,
+                       bool resolveOverlaps);

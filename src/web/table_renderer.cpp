@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "core/instance.h"
+#include "core/units.h"
 #include "data/runtime.h"
 #include "definition/band_definition.h"
 #include "definition/group.h"
 #include "definition/report_walk.h"
 #include "expression/attr_eval.h"
 #include "objects/bitmap.h"
+#include "objects/blob_objects.h"
 #include "objects/button.h"
 #include "objects/column.h"
 #include "objects/compute.h"
@@ -52,7 +54,11 @@ BoxAttrs ObjectBox(GobDefinition* object) {
     case gobGroupBox: return BoxOf<GroupBoxDefinition>(object);
     case gobButton: return BoxOf<ButtonDefinition>(object);
     case gobBitmap: return BoxOf<BitmapDefinition>(object);
-    case gobRectangle: return BoxOf<RectDefinition>(object);
+    case gobRectangle:
+    case gobRoundRectangle: return BoxOf<RectDefinition>(object);
+    case gobEllipse: return BoxOf<EllipseDefinition>(object);
+    case gobInkPicture: return BoxOf<InkPicDefinition>(object);
+    case gobTableBlob: return BoxOf<TableBlobDefinition>(object);
     case gobGraph: return BoxOf<GraphDefinition>(object);
     case gobOle: return BoxOf<OleGobDefinition>(object);
     default: return {};
@@ -221,10 +227,32 @@ void LXSGMLTableRenderer::SetCellRectangle(TableCell* cell, GobDefinition* objec
     if (cell->bottom == cell->top) cell->bottom = cell->top + 1;
 }
 
+PixelBox TablePixelBox(LXInstance* instance, GobDefinition* object) {
+    PixelBox box{0, 0, 0, 0};
+    if (instance == nullptr || object == nullptr) return box;
+    if ((object->kind & 0xFF) == gobLine) {
+        auto* l = static_cast<LineDefinition*>(object);
+        const int32_t x1 = UnitsToPixelsX(instance, EvalAttrLong(instance, l->x1));
+        const int32_t x2 = UnitsToPixelsX(instance, EvalAttrLong(instance, l->x2));
+        const int32_t y = UnitsToPixelsY(instance, EvalAttrLong(instance, l->y1));
+        const int32_t pen = l->pen.width != nullptr ? UnitsToPixelsX(instance, EvalAttrLong(instance, l->pen.width)) : 1;
+        return PixelBox{std::min(x1, x2), y, std::max(x1, x2), y + std::max(pen, 1)};
+    }
+    const BoxAttrs a = ObjectBox(object);
+    if (!a.found) return box;
+    box.left = UnitsToPixelsX(instance, EvalAttrLong(instance, a.x));
+    box.top = UnitsToPixelsY(instance, EvalAttrLong(instance, a.y));
+    box.right = box.left + UnitsToPixelsX(instance, EvalAttrLong(instance, a.width));
+    box.bottom = box.top + UnitsToPixelsY(instance, EvalAttrLong(instance, a.height));
+    return box;
+}
+
 void LXSGMLTableRenderer::BuildColumns() {
     std::vector<TableCell*> all;
     all.reserve(cells_.Count());
-    for (size_t i = 0; i < cells_.Count(); ++i) all.push_back(&cells_.At(i));
+    // A cell a shape holds is laid out in the shape's own grid.
+    for (size_t i = 0; i < cells_.Count(); ++i)
+        if (cells_.At(i).holder == nullptr) all.push_back(&cells_.At(i));
     if (resolveOverlaps_ != 0 && instance_ != nullptr) {
         for (BandDefinition* band : ResolvedBands(instance_)) {
             std::vector<TableCell*> cells;
@@ -252,7 +280,8 @@ std::vector<TableCell*> LXSGMLTableRegion::BandCells() const {
     if (band_ == nullptr) return cells;
     for (GobDefinition* o = band_->firstGob; o != nullptr; o = o->next) {
         GobRuntime* runtime = RuntimeOf(o);
-        if (runtime != nullptr && runtime->tableCell != nullptr) cells.push_back(static_cast<TableCell*>(runtime->tableCell));
+        auto* cell = runtime != nullptr ? static_cast<TableCell*>(runtime->tableCell) : nullptr;
+        if (cell != nullptr && cell->holder == nullptr) cells.push_back(cell);
     }
     return cells;
 }

@@ -19,6 +19,9 @@ using TableCellArray = GrowableRecords<TableCell>;
 
 // A line object whose two ends stand at one height (for the row at hand).
 bool LineIsHorizontal(LXInstance* instance, GobDefinition* object);
+// The object's box in the report's pixels (a line's: from end to end, its
+// pen's width high); all 0 for a kind the grid does not place.
+PixelBox TablePixelBox(LXInstance* instance, GobDefinition* object);
 
 class LXSGMLTableRenderer {
 public:

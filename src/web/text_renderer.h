@@ -100,6 +100,11 @@ struct CellStyle {
     // The box is the object's outer edge, its border drawn inside it (a
     // shape's pen, a frame).
     int32_t borderInside;
+    // A line's or a shape's pen: its width in pixels (a line: 0 none), its
+    // style (0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none)
+    // and, for a line that is not horizontal, its turn from the horizontal
+    // in hundredths of a degree clockwise.
+    int32_t lineWidth, lineStyle, lineTurn;
 
     void Reset();
 };

@@ -32,6 +32,7 @@
 #include "web/html_escape.h"
 #include "web/html_presentation.h"
 #include "web/object_presentation.h"
+#include "web/shape_css.h"
 #include "web/web_eval.h"
 #include "web/xhtml_dom.h"
 #include "web/xhtml_gen_args.h"
@@ -266,10 +267,23 @@ void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, cons
     LXXHTML10* w = Writer();
     // The picture beside the page (or as the host names it); a picture that
     // cannot be read shows nothing, as in print.
-    std::u16string picture = WebPagePicture(instance_, file != nullptr ? file : u"", PicturePage(instance_, object));
+    WebPictureSize own;
+    std::u16string picture = WebPagePicture(instance_, file != nullptr ? file : u"", PicturePage(instance_, object),
+                                            WebPictureKey(instance_, object), &own);
     std::replace(picture.begin(), picture.end(), u'\\', u'/');
     const bool rowCell = RowsFromFirstDetail() && object->band == instance_->detailBand;
-    if (picture.empty() && !rowCell) return;
+    // A picture that does not read leaves its frame, as print draws it.
+    if (picture.empty() && !rowCell) {
+        if (style->borderStyle >= 1 && style->borderStyle <= 8) {
+            std::copy_n(u"DUMMY", 6, style->font);
+            w->DivBegin(nullptr, nullptr, style, nullptr, GetObjectName(object, -1).c_str());
+            w->DivEnd();
+        }
+        return;
+    }
+    // Repeated at its own size across a box of another size.
+    const bool tiled = !picture.empty() && IsTiledPicture(instance_, object) && own.width > 0 &&
+                       (own.width != style->width || own.height != style->height);
     const char16_t* source = picture.c_str();
     const char16_t* href = link != nullptr && link->link != nullptr ? EvalWebText(instance_, link->link) : nullptr;
     const bool anchored = href != nullptr && href[0] != 0;
@@ -289,15 +303,26 @@ void LXXHTMLRenderer::WritePicture(GobDefinition* object, CellStyle* style, cons
             w->DivBegin(nullptr, nullptr, style, u" valueishtml=\"1\"", id.c_str());
         } else {
             w->DivBegin(nullptr, nullptr, style, nullptr, id.c_str());
-            const std::u16string markup = u"<img src=" + XhtmlQuoted(picture) + u" alt=" + XhtmlQuoted(alt) +
-                                          u" style=\"width:100%;height:100%;border:0\" />";
+            const std::u16string markup =
+                tiled ? u"<div role=\"img\" aria-label=" + XhtmlQuoted(alt) + u" style=" +
+                            XhtmlQuoted(TiledPictureCss(picture, style->width, style->height)) + u"></div>"
+                      : u"<img src=" + XhtmlQuoted(picture) + u" alt=" + XhtmlQuoted(alt) +
+                            u" style=\"width:100%;height:100%;border:0\" />";
             w->WriteMarkupText(markup.c_str(), true);
         }
         w->DivEnd();
         return;
     }
-    w->Image(id.c_str(), source, alt.c_str(), netscape ? style->height : -1, netscape ? style->width : -1, nullptr,
-             style);
+    if (tiled) {
+        const std::u16string attrs = u" role=\"img\" aria-label=" + XhtmlQuoted(alt) + u" style=" +
+                                     XhtmlQuoted(TiledPictureCss(picture, style->width, style->height));
+        std::copy_n(u"DUMMY", 6, style->font);
+        w->DivBegin(nullptr, attrs.c_str(), style, nullptr, id.c_str());
+        w->DivEnd();
+    } else {
+        w->Image(id.c_str(), source, alt.c_str(), netscape ? style->height : -1, netscape ? style->width : -1,
+                 nullptr, style);
+    }
     if (anchored) w->AnchorEnd();
 }
 

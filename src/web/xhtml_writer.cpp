@@ -17,6 +17,7 @@
 #include "web/html_escape.h"
 #include "web/html_stylesheet_writer.h"
 #include "web/page_writers.h"
+#include "web/shape_css.h"
 #include "web/text_renderer.h"
 #include "web/xhtml_dom.h"
 #include "web/xhtml_row_record.h"
@@ -382,6 +383,8 @@ int32_t LXXHTML10::HorizontalRule(CellStyle* style, uint32_t nesting) {
     xmlNode* hr = Create("hr");
     if (hr == nullptr) return xhFail;
     Style(hr, style, name.c_str(), true);
+    // The line's pen drawn as print draws it (a slanting line turned).
+    if (style != nullptr && style->lineWidth > 0) Set(hr, "style", LineCss(*style).c_str());
     return Attach(hr);
 }
 

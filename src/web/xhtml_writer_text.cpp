@@ -80,11 +80,12 @@ int32_t LXXHTML10::PictureButton(const char16_t* name, const char16_t* src, cons
     SetEmpty(input, "src", source);
     Set(input, "alt", alt);
     if (style->borderStyle == -1) style->borderStyle = 7;
+    // As large as print draws the button, its border inside, the picture
+    // at its own size in the middle.
+    style->borderInside = 1;
     Style(input, style, name, true);
-    if (!style->enabled) {
-        Set(input, "disabled", u"disabled");
-        Set(input, "style", u"filter:gray");
-    }
+    if (!style->enabled) Set(input, "disabled", u"disabled");
+    Set(input, "style", style->enabled ? u"object-fit:none" : u"object-fit:none;filter:gray");
     Parse(input, events);
     return Attach(input);
 }

@@ -71,7 +71,7 @@ class Examples:
     """The sample database and the settings that find the examples'
     pictures, made in the work folder."""
 
-    def __init__(self, cli, sqlite3, examples, work):
+    def __init__(self, cli, sqlite3, examples, work, fixtures=()):
         self.cli = cli
         self.sqlite3 = sqlite3
         self.examples = os.path.abspath(examples)
@@ -82,18 +82,23 @@ class Examples:
             os.remove(self.db)
         with open(os.path.join(self.examples, "sample.sql")) as f:
             run([sqlite3, self.db], input=f.read())
+        # Reports of the tests beside the examples, their pictures in a
+        # folder "pictures" beside them.
+        self.fixtures = {os.path.splitext(os.path.basename(p))[0]: os.path.abspath(p) for p in fixtures}
+        folders = [os.path.join(self.examples, "pictures")]
+        folders += sorted(set(os.path.join(os.path.dirname(p), "pictures") for p in self.fixtures.values()))
         ini = os.path.join(self.work, "pages.ini")
         with open(ini, "w") as f:
-            f.write("[Lorvantine]\nPictureFolders=%s\n" % os.path.join(self.examples, "pictures"))
+            f.write("[Lorvantine]\nPictureFolders=%s\n" % ";".join(folders))
         self.env = dict(os.environ, LORVANTINE_INI=ini)
         # The examples name their pictures from the project's folder.
         self.root = os.path.dirname(self.examples)
         self.out = os.path.join(self.work, "pages")
         os.makedirs(self.out, exist_ok=True)
-        self.names = example_names(self.examples)
+        self.names = example_names(self.examples) + sorted(self.fixtures)
 
     def report(self, example):
-        return os.path.join(self.examples, example + ".lxs")
+        return self.fixtures.get(example, os.path.join(self.examples, example + ".lxs"))
 
     def query(self, sql):
         return run([self.sqlite3, self.db, sql]).stdout.split("\n")

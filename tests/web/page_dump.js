@@ -35,7 +35,7 @@ const server = http.createServer((request, response) => {
 
 // What the page shows, read once it has loaded and its pictures are in.
 const kDump = `(async function () {
-  var images = Array.prototype.slice.call(document.querySelectorAll('img, input[type=image]'));
+  var images = Array.prototype.slice.call(document.querySelectorAll('img, input[type=image], [role=img]'));
   await Promise.all(images.map(function (i) {
     if (i.tagName != 'IMG' || i.complete) return null;
     return new Promise(function (r) { i.addEventListener('load', r); i.addEventListener('error', r); });
@@ -65,11 +65,91 @@ const kDump = `(async function () {
                  family: s.fontFamily, size: s.fontSize, style: s.fontStyle, white: s.whiteSpace,
                  border: s.borderTopStyle + ' ' + s.borderTopWidth, lines: Math.round(range.getClientRects().length) });
   }
+  // The alpha of a loaded picture's top left pixel as its file has it (null
+  // where the page may not read the picture's pixels).
+  function cornerAlpha(i) {
+    if (i.tagName != 'IMG' || !i.complete || i.naturalWidth == 0) return null;
+    try {
+      var c = document.createElement('canvas');
+      c.width = i.naturalWidth;
+      c.height = i.naturalHeight;
+      var g = c.getContext('2d');
+      g.drawImage(i, 0, 0);
+      return g.getImageData(0, 0, 1, 1).data[3];
+    } catch (e) { return null; }
+  }
+  // A picture drawn as an element's background (a tiled one) names its
+  // picture there and its text in its label.
+  function backgroundOf(i) {
+    var m = /url\\("?([^")]*)"?\\)/.exec(getComputedStyle(i).backgroundImage || '');
+    return m ? m[1] : null;
+  }
   var pictures = images.map(function (i) {
+    var base = location.href.replace(/[^/]*$/, '');
+    var url = backgroundOf(i);
+    if (i.getAttribute('role') == 'img' && i.tagName != 'IMG')
+      return { tag: i.tagName.toLowerCase(), src: url, attr: url && url.indexOf(base) == 0 ? url.substring(base.length) : url,
+               alt: i.getAttribute('aria-label'), loaded: null, shown: shown(i), box: box(i.getBoundingClientRect()),
+               natural: null, cornerAlpha: null, repeat: getComputedStyle(i).backgroundRepeat };
     return { tag: i.tagName.toLowerCase(), src: i.src, attr: i.getAttribute('src'), alt: i.getAttribute('alt'),
              loaded: i.tagName == 'IMG' ? i.complete && i.naturalWidth > 0 : null, shown: shown(i),
-             box: box(i.getBoundingClientRect()) };
+             box: box(i.getBoundingClientRect()),
+             natural: i.tagName == 'IMG' ? [i.naturalWidth, i.naturalHeight] : null, cornerAlpha: cornerAlpha(i) };
   });
+  // What a shape draws: a frame (all four sides of a border shown), a fill
+  // (a background colour) or a stroke (a thin box, or one turned).
+  function painted(c) { return c && c != 'transparent' && !/^rgba\\(.*, 0\\)$/.test(c); }
+  function framed(s) {
+    return ['Top', 'Right', 'Bottom', 'Left'].every(function (side) {
+      var st = s['border' + side + 'Style'];
+      return st != 'none' && st != 'hidden' && parseFloat(s['border' + side + 'Width']) > 0;
+    });
+  }
+  function ownText(e) {
+    for (var c = e.firstChild; c; c = c.nextSibling) if (c.nodeType == 3 && c.nodeValue.trim()) return true;
+    return false;
+  }
+  var frames = [], strokes = [];
+  for (var k = 0; k < all.length; ++k) {
+    var f = all[k];
+    if (/^(SCRIPT|STYLE|TEMPLATE|OPTION|INPUT|SELECT|TEXTAREA|BUTTON|TBODY|TR)$/.test(f.tagName) ||
+        f.closest('button, select') || !shown(f) || ownText(f))
+      continue;
+    var fs = getComputedStyle(f), fb = box(f.getBoundingClientRect());
+    if (framed(fs))
+      frames.push({ tag: f.tagName.toLowerCase(), box: fb, style: fs.borderTopStyle, color: fs.borderTopColor,
+                    background: fs.backgroundColor, radius: fs.borderTopLeftRadius });
+    var thin = Math.min(fb.w, fb.h) <= 4 && Math.max(fb.w, fb.h) >= 10;
+    if (thin || fs.transform != 'none') {
+      var sides = ['Top', 'Bottom', 'Left', 'Right'].filter(function (side) {
+        return fs['border' + side + 'Style'] != 'none' && parseFloat(fs['border' + side + 'Width']) > 0;
+      });
+      var drawn = sides.length ? { style: fs['border' + sides[0] + 'Style'], color: fs['border' + sides[0] + 'Color'] }
+                  : painted(fs.backgroundColor) ? { style: 'solid', color: fs.backgroundColor } : null;
+      if (drawn)
+        strokes.push({ tag: f.tagName.toLowerCase(), box: fb, style: drawn.style, color: drawn.color,
+                       transform: fs.transform });
+    }
+  }
+  // Behind each text: the colour that shows through at its middle (the
+  // topmost element there with a background colour) and the frames around
+  // that point.
+  function stackAt(x, y) {
+    window.scrollTo(Math.max(0, x - 600), Math.max(0, y - 400));
+    return document.elementsFromPoint(x - window.scrollX, y - window.scrollY);
+  }
+  texts.forEach(function (t) {
+    if (!t.shown) return;
+    var stack = stackAt(t.textBox.x + t.textBox.w / 2, t.textBox.y + t.textBox.h / 2);
+    t.behind = null;
+    t.frames = 0;
+    for (var n = 0; n < stack.length; ++n) {
+      var ss = getComputedStyle(stack[n]);
+      if (t.behind == null && painted(ss.backgroundColor)) t.behind = ss.backgroundColor;
+      if (framed(ss) && !/^(INPUT|SELECT|TEXTAREA|BUTTON)$/.test(stack[n].tagName)) ++t.frames;
+    }
+  });
+  window.scrollTo(0, 0);
   var backgrounds = [];
   for (var j = 0; j < all.length; ++j) {
     var b = getComputedStyle(all[j]).backgroundImage;
@@ -117,7 +197,7 @@ const kDump = `(async function () {
   return { lang: document.documentElement.getAttribute('lang'), title: document.title,
            doctype: document.doctype ? document.doctype.name : null, charset: document.characterSet,
            transform: x ? x.getAttribute('data-transform') : null, texts: texts, pictures: pictures,
-           backgrounds: backgrounds, controls: controls, repeatedIds: repeated, radios: radios,
+           backgrounds: backgrounds, frames: frames, strokes: strokes, controls: controls, repeatedIds: repeated, radios: radios,
            imagesWithoutAlt: Array.prototype.filter.call(document.querySelectorAll('img'), function (i) {
              return !i.hasAttribute('alt');
            }).map(function (i) { return i.outerHTML.substring(0, 160); }),

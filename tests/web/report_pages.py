@@ -143,13 +143,117 @@ def check_pictures(checks, example, page, form, requests, path):
 
 # The pictures print draws (the bitmaps that read, the computed field's star
 # on each active row, the buttons' pictures): the pages show them too.
-PICTURES = {"employee_badges": [("b_logo", 1), ("b_key", 1), ("c_star", 17), ("p_retrieve", 1), ("p_next", 1)]}
+PICTURES = {"employee_badges": [("b_logo", 1), ("b_key", 1), ("c_star", 17), ("p_retrieve", 1), ("p_next", 1),
+                                ("b_stripe", 19)]}
+
+# Pictures as print draws them, by example: (name, the box it fills, the
+# size of the picture file the page shows, drawn repeated at its own size).
+# A picture stretched over its box fills it; one of a name another picture
+# or a graph of the page also wants shows its own file.
+SIZES = {
+    "employee_badges": [("b_key", (24, 24), (16, 16), False), ("b_stripe", (764, 8), None, True)],
+    "page_pictures": [("b_g6", (40, 40), (40, 40), False), ("b_next", (20, 20), (20, 20), False),
+                      ("b_wide", (80, 20), (40, 40), False), ("g", (300, 130), (300, 130), False),
+                      ("p_next", None, (16, 16), False)],
+}
+
+# Pictures whose transparent pixels stay transparent on the page (their own,
+# and those of the key colour they name): their top left pixel.
+CLEAR_CORNERS = {"employee_badges": ["c_star", "b_key", "p_star", "b_logo"]}
+
+# Texts on and in the shapes print draws, by example: (text or pattern, the
+# text's colour, the colour that shows behind it, the least number of frames
+# around it, how many print shows (None: any)).
+UNDER = {
+    "employee_badges": [(re.compile(r"^[A-Z]{2}$"), "rgb(255, 255, 255)", "rgb(72, 162, 200)", 0, 19),
+                        ("All employees", None, "rgb(240, 240, 240)", 1, 1),
+                        ("First name:", None, None, 2, 19), ("Person", None, None, 1, 19),
+                        ("Work", None, None, 1, 19)],
+    # The crosstab's grid lines around every number.
+    "sales_by_region_quarter": [(PLAIN_AMOUNT, None, None, 1, None)],
+}
+
+# Frames print draws around pictures and objects, by their size: (width,
+# height, at least how many).
+FRAMES = {"employee_badges": [(56, 56, 19), (56, 30, 19), (24, 24, 2), (764, 132, 1)]}
+
+# Lines print draws, by example: (the box the line spans, its pen as a
+# border style, its colour, only on the XHTML forms).
+STROKES = {"page_pictures": [((392, None), "dotted", "rgb(0, 0, 255)", False),
+                             ((80, 40), "solid", "rgb(255, 0, 0)", True)]}
+
+
+def near(a, b, slack=2):
+    return a is None or b is None or abs(a - b) <= slack
+
+
+def check_sizes(checks, example, dump, form):
+    for name, shown, natural, tiled in SIZES.get(example, []):
+        found = [p for p in dump["pictures"] if p["alt"] == name and p["shown"]]
+        checks.expect(found, "%s %s: picture %s not shown" % (example, form, name))
+        b = found[0]["box"] if found else None
+        if shown is not None and found:
+            sizes = sorted(set((round(p["box"]["w"]), round(p["box"]["h"])) for p in found
+                               if not (near(p["box"]["w"], shown[0]) and near(p["box"]["h"], shown[1]))))
+            checks.expect(not sizes, "%s %s: %s shown %r, print %dx%d" % (example, form, name, sizes, shown[0], shown[1]))
+        if natural is not None:
+            own = sorted(set(tuple(p["natural"]) for p in found if p["tag"] == "img" and p["natural"] != list(natural)))
+            checks.expect(not own, "%s %s: %s shows pictures of %r, its own is %r" % (example, form, name, own, natural))
+        if tiled and b is not None:
+            flat = sorted(set((p["tag"], p.get("repeat")) for p in found
+                              if p["tag"] == "img" or p.get("repeat") in (None, "no-repeat")))
+            checks.expect(not flat, "%s %s: %s is not repeated across its box: %r" % (example, form, name, flat))
+
+
+def check_corners(checks, example, dump, form):
+    for name in CLEAR_CORNERS.get(example, []):
+        read = [p["cornerAlpha"] for p in dump["pictures"] if p["alt"] == name and p["cornerAlpha"] is not None]
+        checks.expect(all(a == 0 for a in read), "%s %s: %s's transparent corner is drawn (alpha %r)" %
+                      (example, form, name, read))
+
+
+def check_shapes(checks, example, dump, form, exported):
+    """A served page shows a page of the rows, its computed fields maybe in
+    controls: what it shows of them stands where print draws it."""
+    for want, colour, behind, frames, count in UNDER.get(example, []):
+        label = want.pattern if hasattr(want, "pattern") else want
+        found = [t for t in dump["texts"] if t["shown"] and matches(want, t["text"]) and
+                 (colour is None or t["color"] == colour)]
+        if exported:
+            checks.expect(found and (count is None or len(found) == count),
+                          "%s %s: %d texts %r shown, print shows %s" % (example, form, len(found), label, count))
+        wrong = [(t["text"], t.get("behind"), t.get("frames")) for t in found
+                 if (behind is not None and t.get("behind") != behind) or (t.get("frames") or 0) < frames]
+        checks.expect(not wrong, "%s %s: %r not on %s in %d frames as print draws it: %r" %
+                      (example, form, label, behind, frames, wrong[:3]))
+    for width, height, count in FRAMES.get(example, []):
+        framed = [f for f in dump["frames"] if near(f["box"]["w"], width, 3) and near(f["box"]["h"], height, 3)]
+        checks.expect(len(framed) >= (count if exported else 1), "%s %s: %d frames of %dx%d, print draws %d" %
+                      (example, form, len(framed), width, height, count))
+    for (width, height), style, colour, xhtml_only in STROKES.get(example, []):
+        if xhtml_only and not form.startswith("xhtml") and form != "served xhtml":
+            continue
+        drawn = [d for d in dump["strokes"] if near(d["box"]["w"], width, 4) and near(d["box"]["h"], height, 4) and
+                 d["style"] == style and d["color"] == colour]
+        checks.expect(drawn, "%s %s: no %s line of %r in %s: %r" %
+                      (example, form, style, (width, height), colour, dump["strokes"][:4]))
+
+
+def check_buttons(checks, example, dump, form):
+    """Picture buttons as large as print draws them."""
+    if example != "employee_badges" or not (form.startswith("xhtml") or form == "served xhtml"):
+        return
+    buttons = [c for c in dump["controls"] if c["type"] == "image" and c["shown"]]
+    checks.expect(buttons, "%s %s: no picture buttons" % (example, form))
+    for c in buttons:
+        checks.expect(near(c["box"]["w"], 28, 1) and near(c["box"]["h"], 28, 1), "%s %s: button %s is %.0fx%.0f, print 28x28" %
+                      (example, form, c["label"], c["box"]["w"], c["box"]["h"]))
 
 
 def main():
     p = arguments()
     args = p.parse_args()
-    ex = Examples(args.cli, args.sqlite3, args.examples, args.work)
+    ex = Examples(args.cli, args.sqlite3, args.examples, args.work, [os.path.join(HERE, "page_pictures.lxs")])
     work, db = ex.work, ex.db
     # The rows each marked object's expression marks, as the database says.
     marked_rows = {example: int(ex.query(sql)[0]) for example, (_, _, sql) in MARKED.items()}
@@ -204,6 +308,10 @@ def main():
         check_alignment(checks, example, dump, form, ALIGNED.get(example, []))
         check_pictures(checks, example, dump, form, page["requests"], path)
         check_marked(checks, example, dump, form, marked_rows)
+        check_sizes(checks, example, dump, form)
+        check_corners(checks, example, dump, form)
+        check_shapes(checks, example, dump, form, path is not None)
+        check_buttons(checks, example, dump, form)
         for name, count in PICTURES.get(example, []):
             shown = [p for p in dump["pictures"] if p["alt"] == name and p["shown"] and
                      (p["loaded"] or p["tag"] != "img")]

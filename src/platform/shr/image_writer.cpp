@@ -65,26 +65,39 @@ void AppendPng(png_structp png, png_bytep bytes, png_size_t length) {
 
 void FlushPng(png_structp) {}
 
-// Rows of 8-bit RGB; libpng's errors come back here through its jump.
-bool WritePngRows(png_structp png, png_infop info, const shImage& image, std::vector<png_bytep>& rows) {
+// Rows of 8-bit RGB or RGBA; libpng's errors come back here through its
+// jump.
+bool WritePngRows(png_structp png, png_infop info, const shImage& image, bool alpha, std::vector<png_bytep>& rows) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(image.width), png_uint_32(image.height), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     return true;
 }
 
-bool EncodePng(const shImage& image, std::string* out) {
-    std::vector<uint8_t> rgb(size_t(image.width) * size_t(image.height) * 3);
+// alpha: the pixels are premultiplied ARGB and the file keeps their alpha
+// (each colour taken back to its full value); else they are opaque RGB.
+bool EncodePng(const shImage& image, bool alpha, std::string* out) {
+    const size_t channels = alpha ? 4 : 3;
+    std::vector<uint8_t> bytes8(size_t(image.width) * size_t(image.height) * channels);
     for (size_t i = 0; i < image.pixels.size(); ++i) {
-        rgb[i * 3] = uint8_t(image.pixels[i] >> 16);
-        rgb[i * 3 + 1] = uint8_t(image.pixels[i] >> 8);
-        rgb[i * 3 + 2] = uint8_t(image.pixels[i]);
+        const uint32_t p = image.pixels[i];
+        uint8_t* o = bytes8.data() + i * channels;
+        const uint32_t a = p >> 24;
+        auto full = [&](uint32_t v) {
+            if (!alpha || a == 255) return uint8_t(v);
+            return a == 0 ? uint8_t(0) : uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a));
+        };
+        o[0] = full((p >> 16) & 0xFF);
+        o[1] = full((p >> 8) & 0xFF);
+        o[2] = full(p & 0xFF);
+        if (alpha) o[3] = uint8_t(a);
     }
     std::vector<png_bytep> rows(size_t(image.height));
-    for (size_t y = 0; y < rows.size(); ++y) rows[y] = rgb.data() + y * size_t(image.width) * 3;
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = bytes8.data() + y * size_t(image.width) * channels;
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) return false;
@@ -94,7 +107,7 @@ bool EncodePng(const shImage& image, std::string* out) {
         return false;
     }
     png_set_write_fn(png, &bytes, AppendPng, FlushPng);
-    const bool ok = WritePngRows(png, info, image, rows);
+    const bool ok = WritePngRows(png, info, image, alpha, rows);
     png_destroy_write_struct(&png, &info);
     if (!ok) return false;
     *out = std::move(bytes);
@@ -188,10 +201,17 @@ bool shEncodeImage(const shImage& image, shImageFormat format, std::string* out)
     if (!Usable(image)) return false;
     switch (format) {
     case shImageFormat::Bmp: return EncodeBmp(image, out);
-    case shImageFormat::Png: return EncodePng(image, out);
+    case shImageFormat::Png: return EncodePng(image, false, out);
     case shImageFormat::Gif: return EncodeGif(image, {}, {}, nullptr, out);
     default: return false;
     }
+}
+
+bool shEncodePngKeepingAlpha(const shImage& image, std::string* out) {
+    if (!Usable(image)) return false;
+    const bool opaque =
+        std::all_of(image.pixels.begin(), image.pixels.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+    return EncodePng(image, !opaque, out);
 }
 
 bool shEncodeGifWithData(const shImage& image, std::string_view name, std::string_view code,

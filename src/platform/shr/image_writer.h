@@ -18,6 +18,11 @@
 // reads the same for opaque pixels).
 bool shEncodeImage(const shImage& image, shImageFormat format, std::string* out);
 
+// A decoded picture (premultiplied ARGB, as image_cache decodes it) as a
+// PNG that keeps its transparency: RGBA when some pixel is not opaque, its
+// colours taken back from premultiplied, else RGB as shEncodeImage writes.
+bool shEncodePngKeepingAlpha(const shImage& image, std::string* out);
+
 // The GIF with an application extension: name is 8 characters, code 3.
 bool shEncodeGifWithData(const shImage& image, std::string_view name, std::string_view code,
                          const std::vector<uint8_t>& data, std::string* out);
