@@ -74,6 +74,23 @@ struct LabelSearch {
     int32_t gap = 0;
 };
 
+// Whether a field (a column or computed field) of the object's band other
+// than the object stands on its line (y to y + height) between left and
+// right.
+bool FieldBetween(LXInstance* in, const GobDefinition* object, int32_t left, int32_t right, int32_t y,
+                  int32_t height) {
+    if (object->band == nullptr) return false;
+    for (const GobDefinition* g = object->band->firstGob; g != nullptr; g = g->next) {
+        const int kind = g->kind & 0xFF;
+        if (g == object || (kind != gobColumn && kind != gobCompute)) continue;
+        const int32_t x = ObjectX(in, g), top = ObjectY(in, g);
+        const int32_t bottom = top + std::max<int32_t>(1, ObjectHeight(in, g, nullptr, 0, false));
+        if (bottom <= y || top >= y + height) continue;
+        if (x >= left && x + ObjectWidth(in, g) <= right) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::u16string ControlAccessibleName(LXInstance* in, const GobDefinition* object) {
@@ -104,9 +121,12 @@ std::u16string ControlAccessibleName(LXInstance* in, const GobDefinition* object
         },
         gobText);
     // Its own text first, then the header over its column, then the text
-    // before it on its line.
+    // before it on its line when no other field stands between them.
     const GobDefinition* label = search.named != nullptr ? search.named : WebColumnHeaderOf(in, object);
-    if (label == nullptr) label = search.before;
+    if (label == nullptr && search.before != nullptr &&
+        !FieldBetween(in, object, ObjectX(in, search.before) + ObjectWidth(in, search.before), search.x, search.y,
+                      search.height))
+        label = search.before;
     const char16_t* said = label != nullptr && static_cast<const TextDefinition*>(label)->text != nullptr
                                ? EvalWebText(in, static_cast<const TextDefinition*>(label)->text)
                                : nullptr;

@@ -119,7 +119,7 @@ void LXHTML32::EditTagEnd(CellStyle* style, bool withStyle, const char16_t* even
     if (withStyle) {
         DropWindowColor(style);
         WriteStyleAttributes(style, true);
-        WriteEditAlignment(style);
+        WriteEditLook(style);
     }
     Raw(events);
     BlankAnd(html);
@@ -306,7 +306,7 @@ void LXHTML32::InputPassword(const char16_t* name, int32_t size, int32_t maxLeng
     SizesAndValue(size, maxLength, value);
     if (style != nullptr && StyleGate()) {
         WriteStyleAttributes(style, true);
-        WriteEditAlignment(style);
+        WriteEditLook(style);
     }
     Raw(events);
     BlankAnd(html);
@@ -385,7 +385,10 @@ void LXHTML32::SelectBegin(const char16_t* name, const char16_t* events, CellSty
                            const char16_t* attrs) {
     NamedOpening(u"<SELECT NAME=", name, attrs);
     Raw(u" ");
-    if (style != nullptr && StyleGate()) WriteStyleAttributes(style, true);
+    if (style != nullptr && StyleGate()) {
+        WriteStyleAttributes(style, true);
+        WriteEditLook(style);
+    }
     Raw(events);
     BlankAnd(html);
     if (style != nullptr && !style->enabled) Raw(u" DISABLED");
@@ -451,15 +454,22 @@ void LXHTML32::CellOpen(const char16_t* tag, const char16_t* attrs, CellStyle* s
     Raw(u">");
 }
 
+namespace {
+
+// "PROPERTY#rrggbb;" of a colour code.
+void AppendCssColor(std::u16string* look, const char16_t* property, uint32_t value) {
+    char16_t text[16];
+    FormatRgb(ResolveColorCode(value), text);
+    look->append(property);
+    look->append(text);
+    look->push_back(u';');
+}
+
+}  // namespace
+
 void LXHTML32::WriteInlineLook(const CellStyle* style, bool header) {
     std::u16string look;
-    auto color = [&](const char16_t* property, uint32_t value) {
-        char16_t text[16];
-        FormatRgb(ResolveColorCode(value), text);
-        look.append(property);
-        look.append(text);
-        look.push_back(u';');
-    };
+    auto color = [&](const char16_t* property, uint32_t value) { AppendCssColor(&look, property, value); };
     // Header cells are centred unless told otherwise; justified text is
     // written as left-aligned.
     if (style->alignment == 1)
@@ -504,11 +514,24 @@ void LXHTML32::WriteInlineLook(const CellStyle* style, bool header) {
     Raw(u"\"");
 }
 
-void LXHTML32::WriteEditAlignment(const CellStyle* style) {
-    if (style->alignment == 1)
-        Raw(u" STYLE=\"text-align:right\"");
-    else if (style->alignment == 2)
-        Raw(u" STYLE=\"text-align:center\"");
+void LXHTML32::WriteEditLook(const CellStyle* style) {
+    // Controls take neither their cell's colours nor its emphasis from it.
+    std::u16string look;
+    if (style->alignment == 1) look.append(u"text-align:right;");
+    if (style->alignment == 2) look.append(u"text-align:center;");
+    auto color = [&](const char16_t* property, uint32_t value) { AppendCssColor(&look, property, value); };
+    if (style->textColor != 0xFFFFFFFFu && ResolveColorCode(style->textColor) != 0) color(u"color:", style->textColor);
+    if (!style->transparent && style->backColor != 0 && style->backColor != 0xFFFFFFFFu)
+        color(u"background-color:", style->backColor);
+    if (style->fontWeight > 500) look.append(u"font-weight:bold;");
+    if (style->italic) look.append(u"font-style:italic;");
+    if (style->underline) look.append(u"text-decoration:underline;");
+    if (style->strikeOut) look.append(u"text-decoration:line-through;");
+    if (look.empty()) return;
+    look.pop_back();
+    Raw(u" STYLE=\"");
+    Raw(look);
+    Raw(u"\"");
 }
 
 void LXHTML32::CellBegin(const char16_t* attrs, CellStyle* style, int32_t columnSpan, int32_t rowSpan,

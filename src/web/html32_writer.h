@@ -102,9 +102,9 @@ public:
     // alignment, colours, emphasis and border (a header cell always states
     // its alignment and weight, which browsers otherwise centre and bold).
     virtual void WriteInlineLook(const CellStyle* style, bool header);
-    // An edit control's text aligned as its object's: a STYLE attribute
-    // with a right or centred alignment.
-    virtual void WriteEditAlignment(const CellStyle* style);
+    // An edit control's own look for the row: a STYLE attribute with its
+    // object's right or centred alignment, colours and emphasis.
+    virtual void WriteEditLook(const CellStyle* style);
     void SetBrowserVersion(int32_t version) override { browserVersion_ = version; }
 
 protected:

@@ -1247,8 +1247,17 @@ void LXHTMLRenderer::WriteColumn(GobDefinition* object, CellStyle* style, const 
             }
             return;
         }
+        // A value that is empty (or null) where the code table has no
+        // empty entry shows as a blank choice, so that choosing any entry
+        // changes it.
+        if (text[0] == 0 && !pairs.empty() &&
+            std::none_of(pairs.begin(), pairs.end(), [](const CodeTablePair& p) { return p.display.empty(); })) {
+            w->Option(u"", true);
+            w->NewLine();
+            matched = true;
+        }
         for (const CodeTablePair& p : pairs) {
-            const bool selected = p.display == text;
+            const bool selected = !matched && p.display == text;
             matched = matched || selected;
             w->Option(dataOf(p).c_str(), selected);
             w->AddText(p.display.c_str(), false, false);

@@ -23,7 +23,7 @@ public:
     void WriteStyleAttributes(CellStyle* style, bool withTabIndex) override;
     // The class of the look says it all.
     void WriteInlineLook(const CellStyle*, bool) override {}
-    void WriteEditAlignment(const CellStyle*) override {}
+    void WriteEditLook(const CellStyle*) override {}
     void HorizontalRule(CellStyle* style) override;
 
     // The text that tells two looks apart (see the class rule).

@@ -602,6 +602,15 @@ void LXXHTMLRenderer::WriteDropDownList(GobDefinition* object, CellStyle* style,
     attrs += u" id=" + XhtmlQuoted(name) + u" aria-label=" + XhtmlQuoted(ControlAccessibleName(instance_, object));
     w->SelectBegin(name.c_str(), attrs.c_str(), style, OrNull(html));
     bool matched = false;
+    // A list whose empty choice stands for null offers a blank in every
+    // row; others only show the blank of an empty value (below).
+    const uint32_t kind = c->editStyle & colStyleMask;
+    const bool nilIsNull = (kind == colStyleDdlb || kind == colStyleDdlx) && (c->editStyle & 0x800000u) != 0;
+    if (nilIsNull && std::none_of(pairs.begin(), pairs.end(), [](const CodeTablePair& p) { return p.display.empty(); })) {
+        matched = text[0] == 0;
+        w->OptionBegin(u"", matched, false);
+        w->OptionEnd();
+    }
     for (const CodeTablePair& p : pairs) {
         const bool selected = p.display == text;
         matched = matched || selected;

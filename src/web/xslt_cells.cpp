@@ -693,8 +693,10 @@ int32_t LXXSLTGenerator::WriteDropDownListCell(xmlNode* select) {
         EscapeAttributeBraces(option);
         SetLiteralAttribute(option, u"value", value);
         xmlNode* holder = firstBand ? optionTemplate.node : copy;
+        // An empty value has no text at all: it is no text's match.
         r = AppendOptionWithSelectedTest(option, &holder,
-                                         (firstBand ? u"$elect=" : u"text()=") + XPathLiteral(value));
+                                         value.empty() ? std::u16string(firstBand ? u"string($elect)=''" : u"not(node())")
+                                                       : (firstBand ? u"$elect=" : u"text()=") + XPathLiteral(value));
         if (r < 0) return r;
         if (c->children != nullptr) {
             r = Append(holder, CopyToStyle(c->children, false));
@@ -707,10 +709,18 @@ int32_t LXXSLTGenerator::WriteDropDownListCell(xmlNode* select) {
         if (r < 0) return r;
     }
     if (!emptyValueMet) {
+        // A blank choice only for a row whose value is empty, and only once
+        // (a value outside the code table is its own option already).
+        xmlNode* onlyEmpty = NewXsl("if");
+        if (onlyEmpty == nullptr) return xsFail;
+        DomSetAttr(onlyEmpty, u"test", firstBand ? u"string($elect)='' and not($notinoption='true')"
+                                                 : u"not(node()) and not(@notinoption='true')");
+        r = Append(firstBand ? optionTemplate.node : copy, onlyEmpty);
+        if (r < 0) return r;
         xmlNode* option = Stylesheet()->CreateElement(u"option");
         if (option == nullptr) return xsFail;
         DomSetAttr(option, u"value", u"");
-        xmlNode* holder = firstBand ? optionTemplate.node : copy;
+        xmlNode* holder = onlyEmpty;
         r = AppendOptionWithSelectedTest(option, &holder, u"");
         if (r < 0) return r;
     }

@@ -171,6 +171,9 @@ const kDump = `(async function () {
     var o = { tag: e.tagName.toLowerCase(), type: e.type, name: e.name, id: e.id, label: nameOf(e),
               value: e.value, shown: shown(e), box: box(e.getBoundingClientRect()),
               align: getComputedStyle(e).textAlign };
+    var cs = getComputedStyle(e);
+    o.look = { color: cs.color, background: cs.backgroundColor, weight: cs.fontWeight, style: cs.fontStyle,
+               decoration: cs.textDecorationLine };
     if (e.tagName == 'SELECT') {
       o.options = Array.prototype.map.call(e.options, function (p) { return [p.value, p.text, p.selected]; });
       o.selectedText = e.selectedIndex >= 0 ? e.options[e.selectedIndex].text : null;

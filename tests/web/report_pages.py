@@ -250,10 +250,70 @@ def check_buttons(checks, example, dump, form):
                       (example, form, c["label"], c["box"]["w"], c["box"]["h"]))
 
 
+# The forms that show a report's columns in input controls.
+EDITABLE = ("htmlpage", "served", "served xhtml")
+
+
+# Each row's look of an editable amount, by the amount: (colour, background,
+# bold, italic, underlined), as row_inputs' expressions give it.
+def row_look(amount):
+    return ("rgb(255, 0, 0)" if amount > 90000 else "rgb(0, 0, 0)",
+            "rgb(255, 255, 0)" if amount < 50000 else "rgb(255, 255, 255)",
+            amount > 90000, 60000 <= amount < 70000, 80000 <= amount < 90000)
+
+
+def check_inputs(checks, example, dump, form):
+    """Editable inputs show their own row's colours and emphasis; a null
+    code-table value is a blank choice, selected, and no choice offers two
+    blanks."""
+    if example != "row_inputs" or form not in EDITABLE:
+        return
+    amounts = [c for c in dump["controls"] if c["tag"] == "input" and c["type"] == "text" and
+               re.match(r"^[0-9,]+\.[0-9]{2}$", c["value"] or "")]
+    checks.expect(len(amounts) >= 10, "%s %s: %d amounts in inputs" % (example, form, len(amounts)))
+    wrong = []
+    for c in amounts:
+        look = c["look"]
+        shown = (look["color"], look["background"], int(look["weight"]) > 500, look["style"] == "italic",
+                 "underline" in look["decoration"])
+        if shown != row_look(float(c["value"].replace(",", ""))):
+            wrong.append((c["value"], shown))
+    checks.expect(not wrong, "%s %s: inputs not in their rows' looks: %r" % (example, form, wrong[:4]))
+    # Each row's department choice after its first name; Samuel's
+    # department is null.
+    choices, name = [], None
+    for c in dump["controls"]:
+        if c["tag"] == "input" and c["type"] == "text" and re.match(r"^[A-Z][a-z]+$", c["value"] or ""):
+            name = c["value"]
+        elif c["tag"] == "select" and any(o[1] == "Alpha" for o in c.get("options", [])):
+            choices.append((name, c))
+    checks.expect(any(n == "Samuel" for n, _ in choices), "%s %s: no department choice of Samuel's row" % (example, form))
+    wrong = [(n, c["selectedText"]) for n, c in choices if (c["selectedText"] == "") != (n == "Samuel")]
+    checks.expect(not wrong, "%s %s: departments shown as %r" % (example, form, wrong[:4]))
+    blanks = [(n, len([o for o in c["options"] if o[1] == ""])) for n, c in choices]
+    # One blank for the null value; none where a blank would be refused.
+    many = [(n, b) for n, b in blanks if b != (1 if n == "Samuel" else 0)]
+    checks.expect(not many, "%s %s: blank choices offered: %r" % (example, form, many[:4]))
+
+
+# Controls named by the texts before them on their lines: each row of the
+# example has one control of each name.
+ONE_A_ROW = {"employee_badges": ["First name", "Last name", "Department", "Salary"]}
+
+
+def check_names(checks, example, dump, form):
+    names = ONE_A_ROW.get(example)
+    if not names or form not in EDITABLE:
+        return
+    counts = {n: len([c for c in dump["controls"] if c["shown"] and c["label"] == n]) for n in names}
+    checks.expect(len(set(counts.values())) == 1 and counts[names[0]] > 0,
+                  "%s %s: controls by name %r, one each a row" % (example, form, counts))
+
+
 def main():
     p = arguments()
     args = p.parse_args()
-    ex = Examples(args.cli, args.sqlite3, args.examples, args.work, [os.path.join(HERE, "page_pictures.lxs")])
+    ex = Examples(args.cli, args.sqlite3, args.examples, args.work, [os.path.join(HERE, n) for n in ("page_pictures.lxs", "row_inputs.lxs")])
     work, db = ex.work, ex.db
     # The rows each marked object's expression marks, as the database says.
     marked_rows = {example: int(ex.query(sql)[0]) for example, (_, _, sql) in MARKED.items()}
@@ -312,6 +372,8 @@ def main():
         check_corners(checks, example, dump, form)
         check_shapes(checks, example, dump, form, path is not None)
         check_buttons(checks, example, dump, form)
+        check_inputs(checks, example, dump, form)
+        check_names(checks, example, dump, form)
         for name, count in PICTURES.get(example, []):
             shown = [p for p in dump["pictures"] if p["alt"] == name and p["shown"] and
                      (p["loaded"] or p["tag"] != "img")]

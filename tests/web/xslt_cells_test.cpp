@@ -235,14 +235,16 @@ TEST(XsltCells, DropDownListRowsSelectTheirValue) {
     const std::string o = "/*/xsl:template[@name=\"dept_option\"]";
     EXPECT_EQ(run.S("string(" + o + "/xsl:param[1]/@name)"), "elect");
     EXPECT_EQ(run.S("string(" + o + "/xsl:param[2]/@name)"), "notinoption");
-    EXPECT_EQ(run.S("count(" + o + "/option)"), "4");
+    EXPECT_EQ(run.S("count(" + o + "/option)"), "3");
     EXPECT_EQ(run.S("string(" + o + "/option[2]/xsl:if/@test)"), "$elect='B'");
     EXPECT_EQ(run.S("string(" + o + "/option[2]/text())"), "B dept");
     EXPECT_EQ(run.S("count(" + o + "/option/@selected)"), "0");
-    EXPECT_EQ(run.S("string(" + o + "/xsl:if/@test)"), "$notinoption='true'");
-    EXPECT_EQ(run.S("string(" + o + "/xsl:if/option/@value)"), "{$elect}");
-    EXPECT_EQ(run.S("string(" + o + "/option[4]/@value)"), "");
-    EXPECT_EQ(run.S("string(" + o + "/option[4]/xsl:if/@test)"), "not(node())");
+    EXPECT_EQ(run.S("string(" + o + "/xsl:if[1]/@test)"), "$notinoption='true'");
+    EXPECT_EQ(run.S("string(" + o + "/xsl:if[1]/option/@value)"), "{$elect}");
+    // A blank only for an empty value that is not its own option already.
+    EXPECT_EQ(run.S("string(" + o + "/xsl:if[2]/@test)"), "string($elect)='' and not($notinoption='true')");
+    EXPECT_EQ(run.S("string(" + o + "/xsl:if[2]/option/@value)"), "");
+    EXPECT_EQ(run.S("string(" + o + "/xsl:if[2]/option/xsl:if/@test)"), "not(node())");
     EXPECT_EQ(run.S("count(" + o + "/following-sibling::xsl:template[@match=\"dept\"])"), "1");
     const std::string t = "/*/xsl:template[@match=\"dept\"]";
     EXPECT_EQ(run.S("count(" + t + ")"), "1");
@@ -268,33 +270,42 @@ TEST(XsltCells, DropDownListRowsSelectTheirValue) {
         EXPECT_EQ(out.X("string(" + s + "/@tabindex)"), std::to_string(30 + i));
     }
     EXPECT_EQ(out.X("string(//select[@name=\"dept_1\"]/option[@selected])"), "X'1");
-    EXPECT_EQ(out.X("count(//select[@name=\"dept_0\"]/option)"), "4");
-    EXPECT_EQ(out.X("count(//select[@name=\"dept_1\"]/option)"), "5");
+    // Rows with a value offer no blank; the empty row one, selected.
+    EXPECT_EQ(out.X("count(//select[@name=\"dept_0\"]/option)"), "3");
+    EXPECT_EQ(out.X("count(//select[@name=\"dept_1\"]/option)"), "4");
+    EXPECT_EQ(out.X("count(//select[@name=\"dept_2\"]/option)"), "4");
 }
 
 TEST(XsltCells, ListsOutsideTheDetailKeepTheirOptionsInline) {
     struct Case {
         const char* options;
-        bool emptyAdded;  // when no option has an empty value
+        const char* options_kept;  // the template's own options
+        bool emptyAdded;           // a blank for an empty value, when no option has an empty value
+        const char* shown;         // the value selected on the page
+        const char* shownOptions;  // how many options the page shows
     } cases[] = {
-        {"<option value=\"A\">A</option><option value=\"{B}\" selected=\"selected\">{B}</option>", true},
+        {"<option value=\"A\">A</option><option value=\"{B}\" selected=\"selected\">{B}</option>", "2", true, "{B}",
+         "2"},
         {"<option value=\"\"></option><option value=\"A\">A</option>"
          "<option value=\"{B}\" selected=\"selected\">{B}</option>",
-         false},
+         "3", false, "{B}", "3"},
+        {"<option value=\"A\">A</option><option value=\"{B}\">{B}</option>", "2", true, "", "3"},
     };
     for (const Case& c : cases) {
         PageRun run(HeaderPage(std::string("<select name=\"pick\">") + c.options + "</select>"), Settings());
         ASSERT_EQ(run.result, xsOk);
         const std::string t = "/*/xsl:template[@match=\"pick\"]";
         EXPECT_EQ(run.S("count(/*/xsl:template[@name=\"pick_option\"])"), "0");
-        EXPECT_EQ(run.S("count(" + t + "/select/option)"), "3");
+        EXPECT_EQ(run.S("count(" + t + "/select/option)"), c.options_kept);
         EXPECT_EQ(run.S("string(" + t + "/select/option[xsl:if/@test=\"text()='A'\"]/@value)"), "A");
         EXPECT_EQ(run.S("string(" + t + "/select/option[xsl:if/@test=\"text()='{B}'\"]/@value)"), "{{B}}");
-        EXPECT_EQ(run.S("count(" + t + "/select/option[xsl:if/@test=\"not(node())\"])"), c.emptyAdded ? "1" : "0");
-        EXPECT_EQ(run.D("string(//pick)"), "{B}");
+        EXPECT_EQ(run.S("count(" + t + "/select/xsl:if/option[xsl:if/@test=\"not(node())\"])"),
+                  c.emptyAdded ? "1" : "0");
+        EXPECT_EQ(run.D("string(//pick)"), c.shown);
         Transformed out(run.gen);
-        EXPECT_EQ(out.X("string(//select[@name=\"pick\"]/option[@selected=\"selected\"]/@value)"), "{B}");
-        EXPECT_EQ(out.X("count(//select/option)"), "3");
+        EXPECT_EQ(out.X("count(//select[@name=\"pick\"]/option[@selected=\"selected\"])"), "1");
+        EXPECT_EQ(out.X("string(//select[@name=\"pick\"]/option[@selected=\"selected\"]/@value)"), c.shown);
+        EXPECT_EQ(out.X("count(//select/option)"), c.shownOptions);
     }
 }
 
